@@ -89,7 +89,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     void deliverTrigger();
-    void deviceGone();
+    void deviceGone(std::uint64_t session);
+    void ensureOpen();
+    void closeLine();
+    void applyIfOpen();
 };
 
 } // namespace platform
