@@ -31,4 +31,8 @@ AnsiString fromQString(const QString& text);
 AnsiString ansi(std::string_view utf8);
 AnsiString ansi(std::string_view utf8, CodePage cp);
 
+// Size in bytes (1 or 2) of the character that starts at pos: 2 for a lead
+// byte (0x81-0xFE) followed by a trail byte (0x40-0xFE, not 0x7F).
+std::size_t charSizeAt(std::string_view bytes, std::size_t pos);
+
 } // namespace platform
