@@ -1,0 +1,56 @@
+#include "ui/inputbox.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace platform::ui {
+
+namespace {
+
+InputBoxHandler& handler() {
+    static InputBoxHandler theHandler;
+    return theHandler;
+}
+
+std::optional<AnsiString> runDialog(const AnsiString& caption, const AnsiString& prompt,
+                                    const AnsiString& defaultText) {
+    QDialog dialog;
+    dialog.setObjectName("InputBox");
+    dialog.setWindowTitle(toQString(caption));
+    auto* label = new QLabel(toQString(prompt), &dialog);
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName("InputBoxEdit");
+    edit->setMaxLength(kInputBoxMaxLength);
+    edit->setText(toQString(defaultText));
+    edit->selectAll();
+    label->setBuddy(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    edit->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return fromQString(edit->text());
+}
+
+} // namespace
+
+AnsiString inputBox(const AnsiString& caption, const AnsiString& prompt,
+                    const AnsiString& defaultText) {
+    const std::optional<AnsiString> answer = handler() ? handler()(caption, prompt, defaultText)
+                                                       : runDialog(caption, prompt, defaultText);
+    return answer ? *answer : defaultText;
+}
+
+void setInputBoxHandler(InputBoxHandler newHandler) {
+    handler() = std::move(newHandler);
+}
+
+} // namespace platform::ui

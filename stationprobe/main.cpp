@@ -1,0 +1,17 @@
+// stationprobe: reads or writes one parameter of a numbered station.
+#include "stationprobe/comtest.h"
+#include "ui/errorbox.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    try {
+        stationprobe::TCFORM CFORM;
+        CFORM.show();
+        app.exec();
+    } catch (const platform::Exception& e) {
+        platform::ui::showErrorBox(e);
+    }
+    return 0;
+}
