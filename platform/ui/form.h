@@ -1,0 +1,78 @@
+#pragma once
+// Base of the tools' main and secondary windows, with the framework's events
+// in the framework's order:
+//   onCreate  once, from createForm() at the end of the subclass constructor;
+//   onResize  right after onCreate, then after every change of size;
+//   onShow    before each display (hidden -> shown);
+//   onClose   when the user or the program closes the window.
+// Every event handler runs inside guard(): an exception shows the default
+// error box and the window goes on. An exception in onClose abandons the
+// close.
+//
+// A Form is always a window of its own, also when it has a parent (its
+// owner); a Free close deletes it later.
+
+#include "text/ansi.h"
+
+#include <QRect>
+#include <QWidget>
+
+class QEventLoop;
+
+namespace platform::ui {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    enum class CloseAction { None, Hide, Free, Minimize };
+
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    void setCaption(const AnsiString& c);
+    AnsiString caption() const { return m_caption; }
+
+    void setClientSize(int w, int h);
+
+    // Outer (frame) rectangle in screen pixels, as the tools store it. On the
+    // offscreen platform, and before the window manager has framed a window,
+    // there is no frame: outer == client then.
+    void setOuterBounds(int left, int top, int width, int height);
+    QRect outerBounds() const;
+    void setOuterLeft(int left);
+    void setOuterTop(int top);
+    void setOuterWidth(int width);
+    void setOuterHeight(int height);
+
+    // Shows the window modal: every other window of the program is disabled
+    // until it closes (hidden or freed); then they are enabled again and this
+    // returns. Timers and port triggers keep arriving meanwhile.
+    void showModal();
+    bool isModalShowing() const { return m_modalLoop != nullptr; }
+
+    void setVisible(bool visible) override;
+
+protected:
+    virtual void onCreate() {}
+    virtual void onShow() {}
+    virtual void onClose(CloseAction& action) { (void)action; }
+    virtual void onResize() {}
+
+    // Runs onCreate, then onResize. Call it at the end of the subclass
+    // constructor, once the controls exist.
+    void createForm();
+
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void notifyResize();
+    QMargins frameMargins() const;
+
+    AnsiString m_caption;
+    QSize m_notifiedSize{-1, -1};
+    bool m_created = false;
+    QEventLoop* m_modalLoop = nullptr;
+};
+
+} // namespace platform::ui
