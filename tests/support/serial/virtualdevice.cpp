@@ -1,0 +1,102 @@
+// A Modbus RTU slave on a fresh pseudo-terminal, for running a tool without
+// hardware. Prints the device path on one line, then serves until killed,
+// or until stdin closes when stdin is a pipe or a terminal.
+//
+//   virtualdevice [--link PATH] [--address N]
+//
+// Registers 0..99 hold 0x1234, 0xFFFE, then their own number.
+
+#include "modbusslave.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: virtualdevice [--link PATH] [--address N]\n");
+    return 2;
+}
+
+bool watchStdin() {
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0)
+        return false;
+    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(STDIN_FILENO);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string link;
+    int address = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--link" && i + 1 < argc)
+            link = argv[++i];
+        else if (arg == "--address" && i + 1 < argc)
+            address = std::atoi(argv[++i]);
+        else
+            return usage();
+    }
+    if (address < 1 || address > 247)
+        return usage();
+
+    // Signals are taken through a descriptor, so the threads started below
+    // never see them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    sigaddset(&signals, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const int sigFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
+
+    serialtest::PtyPair pty;
+    serialtest::ModbusSlave slave(pty, static_cast<std::uint8_t>(address));
+    slave.setRegister(0, 0x1234);
+    slave.setRegister(1, 0xFFFE);
+    for (std::size_t i = 2; i < 100; ++i)
+        slave.setRegister(i, static_cast<std::uint16_t>(i));
+    slave.start();
+
+    if (!link.empty()) {
+        struct stat st {};
+        if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            ::unlink(link.c_str());
+        if (::symlink(pty.slavePath().c_str(), link.c_str()) != 0) {
+            std::fprintf(stderr, "virtualdevice: cannot link %s: %s\n", link.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    std::printf("%s\n", pty.slavePath().c_str());
+    std::fflush(stdout);
+
+    pollfd fds[2] = {{sigFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const nfds_t count = watchStdin() ? 2 : 1;
+    for (;;) {
+        if (::poll(fds, count, -1) < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents)
+            break;
+        if (count == 2 && fds[1].revents) {
+            char buffer[256];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                break;
+        }
+    }
+    slave.stop();
+    if (!link.empty())
+        ::unlink(link.c_str());
+    return 0;
+}
