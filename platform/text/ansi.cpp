@@ -34,22 +34,13 @@ struct CodePageTable {
 const char* const kNames936[] = {"windows-936", "GBK", "CP936"};
 const char* const kNames950[] = {"windows-950", "Big5", "CP950"};
 
-QStringDecoder makeDecoder(CodePage cp) {
+template <typename Converter> Converter makeConverter(CodePage cp) {
     for (const char* name : cp == CodePage::Cp936 ? kNames936 : kNames950) {
-        QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
-        if (decoder.isValid())
-            return decoder;
+        Converter converter(name, QStringConverter::Flag::Stateless);
+        if (converter.isValid())
+            return converter;
     }
-    return QStringDecoder();
-}
-
-QStringEncoder makeEncoder(CodePage cp) {
-    for (const char* name : cp == CodePage::Cp936 ? kNames936 : kNames950) {
-        QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
-        if (encoder.isValid())
-            return encoder;
-    }
-    return QStringEncoder();
+    return Converter();
 }
 
 // One whole character, or kUnmapped when the converter has no single
@@ -68,8 +59,8 @@ void fill(CodePageTable& t, CodePage cp) {
         t.single[b] = char16_t(b);
         t.reverse[b] = std::uint16_t(b);
     }
-    QStringDecoder decoder = makeDecoder(cp);
-    QStringEncoder encoder = makeEncoder(cp);
+    auto decoder = makeConverter<QStringDecoder>(cp);
+    auto encoder = makeConverter<QStringEncoder>(cp);
     if (!decoder.isValid())
         return; // ASCII only; everything else comes out as U+FFFD
     std::vector<char16_t> mapped;

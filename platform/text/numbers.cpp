@@ -8,16 +8,6 @@ namespace platform {
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -27,7 +17,7 @@ std::optional<std::int32_t> hexNumber(std::string_view digits) {
         return std::nullopt;
     std::uint32_t value = 0;
     for (char c : digits) {
-        const int d = hexDigit(c);
+        const int d = hexDigitValue(c);
         if (d < 0)
             return std::nullopt;
         value = value << 4 | std::uint32_t(d);
@@ -96,6 +86,16 @@ std::int32_t leadingNumber(std::string_view text) {
     if (negative)
         value = 0u - value;
     return static_cast<std::int32_t>(value);
+}
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 AnsiString intToStr(std::int64_t value) {

@@ -21,6 +21,9 @@ std::int32_t strToInt(std::string_view text);
 // Only the first 299 characters are looked at. Out of range wraps to 32 bits.
 std::int32_t leadingNumber(std::string_view text);
 
+// The value 0-15 of a hexadecimal digit of either case; -1 for any other byte.
+int hexDigitValue(char c);
+
 // Decimal text of a signed 32-bit number.
 AnsiString intToStr(std::int64_t value);
 

@@ -99,6 +99,14 @@ TEST(LeadingNumber, ReadsDigitsUpToTheFirstOtherCharacter) {
     }
 }
 
+TEST(HexDigit, EitherCaseAndNothingElse) {
+    const std::string digits = "0123456789abcdefABCDEF";
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        EXPECT_EQ(hexDigitValue(digits[i]), int(i < 16 ? i : i - 6));
+    for (char c : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xB4'})
+        EXPECT_EQ(hexDigitValue(c), -1);
+}
+
 TEST(IntToStr, WritesDecimalWithMinus) {
     EXPECT_EQ(intToStr(0), "0");
     EXPECT_EQ(intToStr(-250), "-250");
