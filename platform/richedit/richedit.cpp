@@ -1,0 +1,210 @@
+#include "richedit/richedit.h"
+
+#include "richedit/rtf.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+namespace platform {
+
+namespace {
+
+AnsiString withPath(std::string_view utf8Format, const QString& path) {
+    return ansi(utf8Format) + fromQString(QDir::toNativeSeparators(path));
+}
+
+QString toLineFeeds(const AnsiString& text) {
+    QString s = toQString(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+// Programmatic changes are not undoable, as in the rich-edit control.
+class NoUndo {
+public:
+    explicit NoUndo(QTextDocument* doc) : m_doc(doc), m_was(doc->isUndoRedoEnabled()) {
+        m_doc->setUndoRedoEnabled(false);
+    }
+    ~NoUndo() { m_doc->setUndoRedoEnabled(m_was); }
+
+private:
+    QTextDocument* m_doc;
+    bool m_was;
+};
+
+} // namespace
+
+RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(true);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+}
+
+QString RichEdit::logicalText() const {
+    QString out;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        if (b != document()->begin() && b.userState() != rtf::kContinuation)
+            out += QLatin1Char('\n');
+        out += b.text();
+    }
+    return out;
+}
+
+AnsiString RichEdit::text() const {
+    QString s = logicalText();
+    s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return fromQString(s);
+}
+
+void RichEdit::setText(const AnsiString& text) {
+    NoUndo noUndo(document());
+    setPlainText(toLineFeeds(text));
+}
+
+int RichEdit::lineCount() const {
+    const QString s = logicalText();
+    if (s.isEmpty())
+        return 0;
+    const int breaks = static_cast<int>(s.count(QLatin1Char('\n')));
+    return s.endsWith(QLatin1Char('\n')) ? breaks : breaks + 1;
+}
+
+AnsiString RichEdit::line(int i) const {
+    return fromQString(logicalText().section(QLatin1Char('\n'), i, i));
+}
+
+void RichEdit::addLine(const AnsiString& text) {
+    appendPlain(toLineFeeds(text), true);
+}
+
+void RichEdit::appendToLastLine(const AnsiString& text) {
+    appendPlain(toLineFeeds(text), false);
+}
+
+void RichEdit::appendPlain(const QString& text, bool newLine) {
+    QTextDocument* doc = document();
+    NoUndo noUndo(doc);
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    const QTextBlock last = doc->lastBlock();
+    const bool empty = doc->characterCount() <= 1;
+    // A break at the very end of the text opens no line of its own.
+    const bool trailingBreak = !empty && last.text().isEmpty() && last != doc->begin();
+    if (!newLine && trailingBreak) {
+        c.movePosition(QTextCursor::PreviousBlock);
+        c.movePosition(QTextCursor::EndOfBlock);
+    } else if (newLine && !empty && !trailingBreak) {
+        c.insertBlock();
+        c.block().setUserState(-1);
+    }
+    const QStringList pieces = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            c.insertBlock();
+            c.block().setUserState(-1);
+        }
+        c.insertText(pieces[i]);
+        // Cut a long paragraph where the view wraps it anyway: the view looks
+        // the same and the next insert lays out only the short remainder.
+        QTextBlock b = c.block();
+        if (b.length() - 1 > kSoftParagraph) {
+            doc->documentLayout()->blockBoundingRect(b);
+            int cut = b.length() - 1;
+            if (const QTextLayout* layout = b.layout(); layout && layout->lineCount() >= 2) {
+                const int start = layout->lineAt(layout->lineCount() - 1).textStart();
+                if (start > 0)
+                    cut = start;
+            }
+            const int state = b.userState();
+            QTextCursor split(doc);
+            split.setPosition(b.position() + cut);
+            split.insertBlock();
+            split.block().previous().setUserState(state);
+            split.block().setUserState(rtf::kContinuation);
+            c.movePosition(QTextCursor::EndOfBlock);
+            if (c.block() != split.block()) {
+                c = split;
+                c.movePosition(QTextCursor::EndOfBlock);
+            }
+        }
+    }
+    c.movePosition(QTextCursor::End);
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+int RichEdit::toDocument(int logical) const {
+    int joins = 0; // continuation separators before the block
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        if (b.userState() == rtf::kContinuation && b != document()->begin())
+            ++joins;
+        const int start = b.position() - joins;
+        if (logical <= start + b.length() - 1 || !b.next().isValid())
+            return std::min(b.position() + std::max(0, logical - start),
+                            b.position() + b.length() - 1);
+    }
+    return 0;
+}
+
+int RichEdit::toLogical(int document) const {
+    int joins = 0;
+    for (QTextBlock b = this->document()->begin(); b.isValid(); b = b.next()) {
+        if (b.userState() == rtf::kContinuation && b != this->document()->begin())
+            ++joins;
+        if (document < b.position() + b.length())
+            return document - joins;
+    }
+    return document - joins;
+}
+
+int RichEdit::selStart() const {
+    return toLogical(textCursor().selectionStart());
+}
+
+int RichEdit::selLength() const {
+    return toLogical(textCursor().selectionEnd()) - selStart();
+}
+
+void RichEdit::setSelection(int start, int length) {
+    QTextCursor c(document());
+    c.setPosition(toDocument(start));
+    c.setPosition(toDocument(start + length), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+int RichEdit::findText(const QString& what, int from) const {
+    const QString s = logicalText();
+    if (what.isEmpty() || from < 0 || from > s.size())
+        return -1;
+    return static_cast<int>(s.indexOf(what, from, Qt::CaseSensitive));
+}
+
+void RichEdit::saveToFile(const QString& path) const {
+    const QByteArray data = rtf::write(*document());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileCreateError(withPath("不能创建文件 ", path));
+    if (file.write(data) != data.size() || !file.flush())
+        throw StreamError("Failed to Save Stream");
+}
+
+void RichEdit::loadFromFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileOpenError(withPath("不能打开文件 ", path));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw StreamError("Failed to Load Stream");
+    NoUndo noUndo(document());
+    if (rtf::isRtf(data))
+        rtf::read(data, *document());
+    else
+        setPlainText(toLineFeeds(data.toStdString()));
+}
+
+} // namespace platform
