@@ -23,14 +23,6 @@ bool writable(const QString& path) {
     return ::access(native.constData(), W_OK) == 0;
 }
 
-bool canWriteFile(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists())
-        return !info.isDir() && writable(path);
-    const QFileInfo folder(info.absolutePath());
-    return folder.isDir() && writable(folder.absoluteFilePath());
-}
-
 // The nearest folder that exists must let us make the rest of the way.
 bool canMakeFolder(const QString& folder) {
     QString path = QDir::cleanPath(folder);
@@ -68,7 +60,13 @@ SettingsFilePlace settingsFilePlace(const QString& programPath) {
     const QString redirected = redirectedSettingsPath(programPath);
     if (QFileInfo(redirected).isFile())
         return {redirected, {}};
-    if (canWriteFile(beside))
+    // A writable file is written in place even in a read-only folder, and a
+    // read-only file in a writable folder is the user's choice: its writes
+    // are refused as they always were. Only a folder that takes nothing,
+    // with no writable file in it, moves the settings.
+    const QFileInfo info(beside);
+    const QFileInfo folder(info.absolutePath());
+    if ((info.exists() && writable(beside)) || (folder.isDir() && writable(folder.filePath())))
         return {beside, {}};
     if (canMakeFolder(QFileInfo(redirected).absolutePath()))
         return {redirected, beside};

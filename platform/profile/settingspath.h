@@ -22,9 +22,9 @@ QString besideProgramSettingsPath(const QString& programPath);
 QString redirectedSettingsPath(const QString& programPath);
 
 // The redirected file once it exists; else the file beside the program when
-// that can be written; else the redirected file (seeded from the file beside
-// the program) when its folder can be made; else the file beside the program,
-// whose writes are then refused.
+// it can be written or its folder can; else the redirected file (seeded from
+// the file beside the program) when its folder can be made; else the file
+// beside the program, whose writes are then refused.
 SettingsFilePlace settingsFilePlace(const QString& programPath);
 SettingsFilePlace settingsFilePlace(); // for QCoreApplication::applicationFilePath()
 

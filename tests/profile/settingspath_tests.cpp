@@ -101,6 +101,10 @@ TEST_F(SettingsPlaceTest, ReadOnlyProgramFolderWithAFileMovesWithItsSettings) {
     const QString beside = at(QStringLiteral("bin/portlook.INI"));
     write(beside, "[parameter]\r\nBaud=3\r\n");
     QFile::setPermissions(beside, QFile::ReadOwner);
+    // A read-only file in a writable folder stays where it is, refusing writes.
+    EXPECT_EQ(settingsFilePath(at(QStringLiteral("bin/portlook"))), beside);
+    EXPECT_THROW(openSettingsFile(at(QStringLiteral("bin/portlook"))).writeInteger("a", "b", 1),
+                 IniWriteError);
     QFile::setPermissions(at(QStringLiteral("bin")), QFile::ReadOwner | QFile::ExeOwner);
     IniFile ini = openSettingsFile(at(QStringLiteral("bin/portlook")));
     EXPECT_EQ(ini.fileName(), redirected());
