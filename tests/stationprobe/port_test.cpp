@@ -1,0 +1,172 @@
+#include "ptyline.h"
+#include "virtualstation.h"
+#include "windowfixture.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace stationprobe;
+using namespace stationprobe::testing;
+using platform::ansi;
+using serialtest::Bytes;
+using serialtest::PtyPair;
+using stationtest::ptyLine;
+using stationtest::VirtualStation;
+
+namespace {
+
+// A 9-character path to the pty's slave, so a longer typed name cut to 9 opens.
+class ShortLink {
+public:
+    explicit ShortLink(const std::string& target) {
+        for (int i = 0; i < 1000 && m_path.empty(); ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "/tmp/p%03d", (::getpid() + i) % 1000);
+            if (::symlink(target.c_str(), name) == 0)
+                m_path = name;
+        }
+    }
+    ~ShortLink() {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The station's line is COM1. (A pty's own path, /dev/pts/NN, is longer than
+// the 9 characters the port prompt keeps.)
+class StationLine : public WindowTest {
+protected:
+    StationLine() { pty.mapTo(1); }
+
+    PtyPair pty;
+    VirtualStation station{pty};
+    Bytes lastRequest() {
+        const Bytes all = station.received();
+        return all.size() < 6 ? Bytes{} : Bytes(all.end() - 6, all.end());
+    }
+    QStringList memo(const char* name) {
+        const QString text = child<QPlainTextEdit>(name)->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split('\n');
+    }
+};
+
+TEST_F(StationLine, CancelledPromptsOpenCom1At9600EightNOne) {
+    create(std::nullopt, std::nullopt);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(form->port().isOpen());
+    EXPECT_EQ(text("Label1"), "COM1");
+    EXPECT_EQ(text("Label2"), "9600");
+    EXPECT_EQ(text("Label3"), "8-N-1");
+    const auto line = ptyLine(pty.masterFd());
+    EXPECT_EQ(line.baud, 9600u);
+    EXPECT_EQ(line.dataBits, 8);
+    EXPECT_FALSE(line.parity);
+    EXPECT_FALSE(line.twoStopBits);
+}
+
+TEST_F(StationLine, TypedTextsAreCutToNineBytesAndTheRateIsTheirLeadingNumber) {
+    ShortLink link(pty.slavePath());
+    ASSERT_EQ(link.path().size(), 9u);
+    create(ansi(link.path() + "XYZ"), ansi("2400baud!!"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(text("Label1"), QString::fromStdString(link.path()));
+    EXPECT_EQ(text("Label2"), "2400baud!");
+    EXPECT_EQ(ptyLine(pty.masterFd()).baud, 2400u);
+}
+
+TEST_F(StationLine, BaudTextWithoutNumberIsRefusedByTheLine) {
+    create("COM1", ansi("fast"));
+    std::vector<QString> expected{q("串口参数设置失败！！！")};
+    EXPECT_EQ(boxTexts(), expected);
+    EXPECT_EQ(text("Label1"), "COM1");
+}
+
+TEST_F(StationLine, ReadsAndWritesAParameterOfAVirtualStation) {
+    station.start();
+    create("COM1", ansi("9600abc"));
+    child<QPushButton>("Button1")->click();
+    EXPECT_EQ(lastRequest(), (Bytes{0xAA, 0x01, 0xA0, 0x00, 0x00, 0x4B}));
+    EXPECT_EQ(form->port().timeouts().readInterval, 300u);
+    EXPECT_EQ(form->port().timeouts().readTotalConstant, 400u);
+    EXPECT_EQ(form->exchange().lastVerdict(), Verdict::Good);
+    EXPECT_EQ(memo("Memo1").size(), 36);
+    EXPECT_EQ(memo("Memo1").last(), "76");
+    EXPECT_EQ(memo("Memo3").first(), "data[0]=-32767");
+    EXPECT_EQ(memo("Memo3").size(), 16);
+
+    child<QCheckBox>("CheckBox3")->setChecked(true);
+    child<QLineEdit>("Edit2")->setText("5");
+    child<QLineEdit>("Edit3")->setText("-5");
+    child<QPushButton>("Button1")->click();
+    EXPECT_EQ(lastRequest(), (Bytes{0xAA, 0x01, 0x25, 0xFF, 0xFB, 0xCA}));
+    EXPECT_EQ(station.parameter(5), -5);
+    EXPECT_EQ(memo("Memo3"), QStringList{"data[0]=-5"});
+    EXPECT_EQ(text("Edit4"), "2");
+    EXPECT_EQ(text("Edit6"), "2");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StationLine, ReadOfASilentStationEndsAfterTheTotalTimeoutOfItsRate) {
+    struct Case {
+        const char* baud;
+        int totalMs;
+    };
+    const Case cases[] = {
+        {"1200", 1600}, {"2400", 1000}, {"4800", 800}, {"9600", 400}, {"19200", 400}};
+    for (const Case& c : cases) {
+        StationPort port([](const platform::AnsiString& text) { ADD_FAILURE() << text; });
+        port.setPause([](std::uint32_t) {});
+        ASSERT_TRUE(port.open("COM1", c.baud));
+        ASSERT_TRUE(port.send(StationRequest::read(1).bytes()));
+        std::uint8_t buffer[256];
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(port.read(buffer, sizeof buffer), 0u);
+        const qint64 took = t.elapsed();
+        EXPECT_GE(took, c.totalMs - 50) << c.baud;
+        EXPECT_LT(took, c.totalMs + 2000) << c.baud;
+        port.close();
+        pty.discardInput();
+    }
+}
+
+TEST_F(StationLine, ExchangeWaitsHalfASecondBeforeItSends) {
+    station.start();
+    create("COM1", std::nullopt, true);
+    QElapsedTimer t;
+    t.start();
+    child<QPushButton>("Button1")->click();
+    EXPECT_GE(t.elapsed(), 500);
+    EXPECT_EQ(form->exchange().lastVerdict(), Verdict::Good);
+}
+
+TEST_F(StationLine, LateBytesHeadTheNextAnswer) {
+    VirtualStation::Faults late;
+    late.delayMs = 700;
+    station.injectNext(late);
+    station.start();
+    create("COM1", std::nullopt);
+    child<QCheckBox>("CheckBox1")->setChecked(false);
+    child<QPushButton>("Button1")->click();
+    EXPECT_EQ(form->exchange().lastVerdict(), Verdict::NoAnswer);
+    EXPECT_EQ(text("Edit7"), q("无应答"));
+    spinFor(600); // the late answer now waits in the queue
+
+    child<QPushButton>("Button1")->click();
+    EXPECT_EQ(form->exchange().lastVerdict(), Verdict::WrongChecksum);
+    const QStringList bytes = memo("Memo1");
+    ASSERT_EQ(bytes.size(), 72);
+    EXPECT_EQ(bytes[35], "76");
+    EXPECT_EQ(bytes[36], "ac");
+    EXPECT_EQ(text("Edit7"), q("数据欠缺"));
+    EXPECT_EQ(text("Edit5"), "2");
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#pragma once
+// A fresh main window per test, with the start-up prompts answered from a
+// script and every message box recorded and closed.
+
+#include "stationprobe/comtest.h"
+#include "text/ansi.h"
+#include "ui/inputbox.h"
+#include "ui/messagebox.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace stationprobe::testing {
+
+// Runs the event loop for `ms`, or until `done` holds (false on time-out).
+inline void spinFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+template <class Condition> bool spinUntil(Condition done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    struct Prompt {
+        platform::AnsiString caption, prompt, defaultText;
+    };
+
+    void SetUp() override {
+        platform::ui::setInputBoxHandler([this](const platform::AnsiString& caption,
+                                                const platform::AnsiString& prompt,
+                                                const platform::AnsiString& defaultText) {
+            prompts.push_back({caption, prompt, defaultText});
+            std::optional<platform::AnsiString> answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            return answer;
+        });
+        platform::ui::setMessageHandler([this](const platform::ui::MessageBoxRequest& box) {
+            boxes.push_back(box);
+            if (whileBoxOpen)
+                whileBoxOpen();
+        });
+    }
+    void TearDown() override {
+        form.reset();
+        platform::ui::setInputBoxHandler({});
+        platform::ui::setMessageHandler({});
+    }
+
+    // Answers the prompts (nothing: Cancel) and creates the window; the
+    // pauses of the exchange are skipped unless `realPauses`.
+    TCFORM& create(std::optional<platform::AnsiString> port,
+                   std::optional<platform::AnsiString> baud, bool realPauses = false) {
+        answers = {port, baud};
+        form = std::make_unique<TCFORM>();
+        if (!realPauses) {
+            form->port().setPause([](std::uint32_t) {});
+            form->exchange().setPause([](std::uint32_t) {});
+        }
+        form->show();
+        return *form;
+    }
+
+    template <class W = QWidget> W* child(const char* name) const {
+        W* w = form->findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char* name) const {
+        if (auto* e = form->findChild<QLineEdit*>(name))
+            return e->text();
+        if (auto* l = form->findChild<QLabel*>(name))
+            return l->text();
+        if (auto* m = form->findChild<QPlainTextEdit*>(name))
+            return m->toPlainText();
+        return child<QPushButton>(name)->text();
+    }
+    static QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+    std::vector<QString> boxTexts() const {
+        std::vector<QString> texts;
+        for (const auto& box : boxes)
+            texts.push_back(platform::toQString(box.text));
+        return texts;
+    }
+
+    std::deque<std::optional<platform::AnsiString>> answers;
+    std::vector<Prompt> prompts;
+    std::vector<platform::ui::MessageBoxRequest> boxes;
+    std::function<void()> whileBoxOpen;
+    std::unique_ptr<TCFORM> form;
+};
+
+} // namespace stationprobe::testing
