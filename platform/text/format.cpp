@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool alternate = false;
@@ -41,14 +41,14 @@ AnsiString digits(std::uint32_t value, unsigned base, bool upper) {
     return out;
 }
 
-void pad(AnsiString& out, AnsiString body, const Spec& spec, bool numeric) {
-    const std::size_t width = std::size_t(spec.width);
+void pad(AnsiString& out, AnsiString body, const Conversion& conv, bool numeric) {
+    const std::size_t width = std::size_t(conv.width);
     if (body.size() >= width) {
         out += body;
-    } else if (spec.left) {
+    } else if (conv.left) {
         out += body;
         out.append(width - body.size(), ' ');
-    } else if (spec.zero && numeric) {
+    } else if (conv.zero && numeric) {
         // Zeros go behind a sign or a "0x".
         std::size_t prefix = 0;
         if (!body.empty() && body[0] == '-')
@@ -76,23 +76,23 @@ AnsiString wsprintf(std::string_view format, std::initializer_list<FormatArg> ar
             out.push_back(c);
             continue;
         }
-        Spec spec;
+        Conversion conv;
         for (; i < format.size(); ++i) {
             if (format[i] == '-')
-                spec.left = true;
+                conv.left = true;
             else if (format[i] == '0')
-                spec.zero = true;
+                conv.zero = true;
             else if (format[i] == '#')
-                spec.alternate = true;
+                conv.alternate = true;
             else
                 break;
         }
         for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
-            spec.width = std::min(spec.width * 10 + (format[i] - '0'), 1024);
+            conv.width = std::min(conv.width * 10 + (format[i] - '0'), 1024);
         if (i < format.size() && format[i] == '.') {
-            spec.precision = 0;
+            conv.precision = 0;
             for (++i; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
-                spec.precision = std::min(spec.precision * 10 + (format[i] - '0'), 1024);
+                conv.precision = std::min(conv.precision * 10 + (format[i] - '0'), 1024);
         }
         while (i < format.size() && (format[i] == 'l' || format[i] == 'h'))
             ++i;
@@ -110,20 +110,20 @@ AnsiString wsprintf(std::string_view format, std::initializer_list<FormatArg> ar
             const bool negative = isSigned && static_cast<std::int32_t>(value) < 0;
             AnsiString body = digits(negative ? 0u - value : value,
                                      type == 'x' || type == 'X' ? 16 : 10, type == 'X');
-            if (spec.precision >= 0 && body.size() < std::size_t(spec.precision))
-                body.insert(0, std::size_t(spec.precision) - body.size(), '0');
-            if (spec.alternate && (type == 'x' || type == 'X') && value != 0)
+            if (conv.precision >= 0 && body.size() < std::size_t(conv.precision))
+                body.insert(0, std::size_t(conv.precision) - body.size(), '0');
+            if (conv.alternate && (type == 'x' || type == 'X') && value != 0)
                 body.insert(0, type == 'x' ? "0x" : "0X");
             if (negative)
                 body.insert(body.begin(), '-');
-            pad(out, std::move(body), spec, true);
+            pad(out, std::move(body), conv, true);
             break;
         }
         case 's': {
             AnsiString text = textArg(take());
-            if (spec.precision >= 0 && text.size() > std::size_t(spec.precision))
-                text.resize(std::size_t(spec.precision));
-            pad(out, std::move(text), spec, false);
+            if (conv.precision >= 0 && text.size() > std::size_t(conv.precision))
+                text.resize(std::size_t(conv.precision));
+            pad(out, std::move(text), conv, false);
             break;
         }
         case 'c': {
@@ -132,7 +132,7 @@ AnsiString wsprintf(std::string_view format, std::initializer_list<FormatArg> ar
             const char ch = arg && std::holds_alternative<AnsiString>(*arg)
                                 ? (text.empty() ? '\0' : text[0])
                                 : char(numberArg(arg) & 0xFF);
-            pad(out, AnsiString(1, ch), spec, false);
+            pad(out, AnsiString(1, ch), conv, false);
             break;
         }
         default:
