@@ -44,9 +44,15 @@ std::optional<AnsiString> runDialog(const AnsiString& caption, const AnsiString&
 
 AnsiString inputBox(const AnsiString& caption, const AnsiString& prompt,
                     const AnsiString& defaultText) {
-    const std::optional<AnsiString> answer = handler() ? handler()(caption, prompt, defaultText)
-                                                       : runDialog(caption, prompt, defaultText);
-    return answer ? *answer : defaultText;
+    if (!handler()) {
+        const std::optional<AnsiString> answer = runDialog(caption, prompt, defaultText);
+        return answer ? *answer : defaultText;
+    }
+    const std::optional<AnsiString> answer = handler()(caption, prompt, defaultText);
+    if (!answer)
+        return defaultText;
+    // A scripted answer is held to what the edit would have taken.
+    return fromQString(toQString(*answer).left(kInputBoxMaxLength));
 }
 
 void setInputBoxHandler(InputBoxHandler newHandler) {
