@@ -1,8 +1,9 @@
 #pragma once
 // Where a program keeps its settings file: beside the program as its path
-// with ".INI", or, when that place cannot be written (a program installed
-// under /usr), $XDG_CONFIG_HOME/<name>/<name>.INI, the way Windows redirects
-// a legacy program's writes.
+// with ".INI", or, when neither the program's folder nor a file there can be
+// written (a program installed under /usr), under the user's configuration
+// folder as $XDG_CONFIG_HOME/<name>/<name>.INI (default ~/.config), the way
+// Windows redirects a legacy program's writes.
 
 #include "profile/inifile.h"
 
@@ -11,9 +12,11 @@
 namespace platform {
 
 struct SettingsFilePlace {
-    QString path; // the file read and written
-    QString
-        seedPath; // the file beside the program, read until path exists; empty when not redirected
+    // The file read and written.
+    QString path;
+    // When redirected: the file beside the program, read until path exists and
+    // carried over by the first write. Empty otherwise.
+    QString seedPath;
 };
 
 // The program's path with its extension replaced by ".INI" (added when it has none).
