@@ -58,21 +58,29 @@ Dialog::Dialog(int templateId, QWidget* parent)
 
 Dialog::~Dialog() = default;
 
-int Dialog::doModal() {
-    if (!m_initialised) {
-        m_initialised = true;
-        if (onInitDialog()) {
-            // The first control that takes the tab key gets the focus.
-            for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-                if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
-                    w->setFocus(Qt::TabFocusReason);
-                    break;
-                }
-            }
+void Dialog::initDialog() {
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    if (!onInitDialog())
+        return;
+    // The first control that takes the tab key gets the focus.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
         }
     }
-    const int result = exec();
-    return result;
+}
+
+int Dialog::doModal() {
+    initDialog();
+    return exec();
+}
+
+void Dialog::create() {
+    initDialog();
+    show();
 }
 
 void Dialog::endDialog(int result) {

@@ -50,6 +50,8 @@ public:
     // Runs the dialog modally: onInitDialog, then the nested loop. Returns
     // the code given to endDialog (IDCANCEL for Esc and the close box).
     int doModal();
+    // Modeless, as Create: onInitDialog, then shown; the caller's loop runs it.
+    void create();
     void endDialog(int result);
 
     // false: members into controls; true: controls into members with the
@@ -95,6 +97,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void initDialog();
     void refreshSystemMenu();
 
     int m_templateId;

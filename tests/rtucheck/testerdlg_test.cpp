@@ -1,0 +1,532 @@
+#include "rtucheck/aboutdlg.h"
+#include "rtucheck/testerapp.h"
+#include "rtucheck/testerdlg.h"
+
+#include "gui/messagerecorder.h"
+#include "gui/widgets.h"
+#include "modbusslave.h"
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace rtucheck;
+using platform::ui::DialogComboBox;
+using testgui::child;
+
+namespace {
+
+const QString kNotOpen = QStringLiteral("COM PORT尚未開啟,請先開啟");
+const QString kPositive = QStringLiteral("請輸入一正整數.");
+
+QString rangePrompt(int lo, int hi) {
+    return QStringLiteral("請輸入一個在 %1 到 %2 之間的整數.").arg(lo).arg(hi);
+}
+
+QString programName() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+// The dialog on COM1, a pseudo-terminal whose far end the test holds.
+class RtuDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::setDefaultCodePage(platform::CodePage::Cp950);
+        pty.mapTo(1);
+        dlg = std::make_unique<CTesterDlg>();
+        dlg->create();
+        // Keyboard shortcuts go to the active window.
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    }
+    void TearDown() override {
+        dlg.reset();
+        platform::setDefaultCodePage(platform::CodePage::Cp936);
+    }
+
+    template <class T = QWidget> T* named(const char* name) {
+        return child<T>(dlg.get(), QString::fromLatin1(name));
+    }
+    QString text(const char* name) {
+        QWidget* w = named(name);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text();
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+            return e->toPlainText();
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            return c->currentText();
+        return qobject_cast<QLabel*>(w)->text();
+    }
+    QStringList values() {
+        QStringList list;
+        for (int k = 0; k < kValueFields; ++k)
+            list << qobject_cast<QLabel*>(dlg->control(1035 + k))->text();
+        while (!list.isEmpty() && list.back().isEmpty())
+            list.pop_back();
+        return list;
+    }
+    bool enabled(const char* name) { return named(name)->isEnabled(); }
+    void click(const char* name) { testgui::click(named(name)); }
+    void setCommand(const QString& command) {
+        auto* edit = named<QLineEdit>("m_editCommand");
+        edit->clear();
+        testgui::typeText(edit, command);
+    }
+    void openCom1() {
+        click("m_btnOpen");
+        ASSERT_TRUE(dlg->portOpen());
+    }
+
+    serialtest::PtyPair pty;
+    testgui::MessageRecorder boxes;
+    std::unique_ptr<CTesterDlg> dlg;
+};
+
+// ... with a Modbus slave there: registers 0 and 1 hold 0xFFF6 and 0x0064.
+class RtuTesterDialog : public RtuDialogTest {
+protected:
+    void SetUp() override {
+        slave.setRegister(0, 0xFFF6);
+        slave.setRegister(1, 0x0064);
+        slave.start();
+        RtuDialogTest::SetUp();
+    }
+    serialtest::Bytes lastRequest(std::size_t n) {
+        serialtest::Bytes all = slave.received();
+        return all.size() < n ? all : serialtest::Bytes(all.end() - n, all.end());
+    }
+
+    serialtest::ModbusSlave slave{pty};
+};
+
+// ... with a device that answers every request from a script.
+class RtuScriptedReplies : public RtuDialogTest {
+protected:
+    void SetUp() override {
+        device.setFrameLength(8);
+        device.setHandler([this](const serialtest::Bytes&) { return std::optional(answer); });
+        device.start();
+        RtuDialogTest::SetUp();
+        openCom1();
+        setCommand("010300000002");
+    }
+    serialtest::Bytes answer;
+    serialtest::VirtualInstrument device{pty};
+};
+
+} // namespace
+
+TEST_F(RtuTesterDialog, StartsWithTheDefaultsAndTheFocusInThePortBox) {
+    EXPECT_EQ(text("m_comboPort"), "COM1");
+    EXPECT_EQ(text("m_comboBaud"), "9600");
+    EXPECT_EQ(text("m_comboDataBits"), "8");
+    EXPECT_EQ(text("m_comboParity"), "None");
+    EXPECT_EQ(text("m_comboStopBits"), "2");
+    EXPECT_EQ(text("m_comboRegisterSize"), "2");
+    EXPECT_EQ(text("m_comboSign"), "Unsign");
+    EXPECT_EQ(text("m_comboDelay"), "0.2");
+    EXPECT_EQ(named<QComboBox>("m_comboDelay")->count(), 10);
+    EXPECT_EQ(text("m_editRepeatSeconds"), "1");
+    EXPECT_EQ(text("m_editDecimals"), "0");
+    EXPECT_EQ(text("m_editMessage"), "");
+    EXPECT_EQ(text("m_editPortSetting"), kNotOpen);
+    EXPECT_TRUE(values().isEmpty());
+    EXPECT_FALSE(enabled("m_btnClose"));
+    EXPECT_FALSE(enabled("m_btnStopRepeat"));
+    EXPECT_TRUE(enabled("m_btnOpen"));
+    EXPECT_EQ(dlg->focusWidget(), named("m_comboPort"));
+    EXPECT_EQ(dlg->registerSize(), 2);
+    EXPECT_EQ(dlg->txLength(), 0);
+    EXPECT_FALSE(dlg->windowIcon().isNull());
+
+    int controls = 0;
+    for (QObject* c : dlg->children())
+        controls += c->property("controlId").isValid() ? 1 : 0;
+    EXPECT_EQ(controls, 69);
+    // Dialog units of the template's font: Exit lies right of and below Send.
+    EXPECT_GT(dlg->control(8)->x(), dlg->control(1014)->x());
+    EXPECT_GT(dlg->control(8)->y(), dlg->control(1015)->y());
+
+    const QList<QAction*> items = dlg->systemMenu()->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+    EXPECT_EQ(items.back()->text(), QStringLiteral("關於 rtucheck(&A)..."));
+}
+
+TEST_F(RtuTesterDialog, ReadsTwoRegistersBySizeSignAndDecimals) {
+    openCom1();
+    EXPECT_EQ(text("m_editMessage"), QStringLiteral("COM1 開啟成功!"));
+    EXPECT_EQ(text("m_editPortSetting"), "COM1 9600 8 N 2");
+    for (const char* box :
+         {"m_comboPort", "m_comboBaud", "m_comboDataBits", "m_comboParity", "m_comboStopBits"})
+        EXPECT_FALSE(enabled(box)) << box;
+    EXPECT_FALSE(enabled("m_btnOpen"));
+    EXPECT_TRUE(enabled("m_btnClose"));
+    EXPECT_EQ(dlg->focusWidget(), named("m_editCommand"));
+
+    testgui::typeText(named("m_editCommand"), "010300000002");
+    EXPECT_EQ(text("m_editCrc"), "C40B");
+
+    struct Case {
+        int sign;
+        const char* decimals;
+        int size;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {0, "0", 0, {"65526.000", "100.000"}}, {1, "0", 0, {"-10.000", "100.000"}},
+        {1, "1", 0, {"-1.000", "10.000"}},     {0, "2", 0, {"655.260", " 1.000"}},
+        {0, "0", 1, {"4294312036.000"}},       {1, "0", 1, {"-655260.000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "sign " << c.sign << " decimals " << c.decimals << " size item " << c.size);
+        testgui::choose(named<QComboBox>("m_comboSign"), c.sign);
+        named<QLineEdit>("m_editDecimals")->setText(c.decimals);
+        testgui::choose(named<QComboBox>("m_comboRegisterSize"), c.size);
+        click("m_btnSend");
+        EXPECT_EQ(lastRequest(8), serialtest::bytes({1, 3, 0, 0, 0, 2, 0xC4, 0x0B}));
+        EXPECT_EQ(text("m_editReceived"), "010304FFF600642BFE");
+        EXPECT_EQ(values(), c.shown);
+    }
+    EXPECT_EQ(boxes.size(), 0);
+}
+
+TEST_F(RtuTesterDialog, OnlyEvenLengthsRebuildTheFrameAndResetKeepsIt) {
+    openCom1();
+    testgui::typeText(named("m_editCommand"), "0103000000");
+    EXPECT_EQ(dlg->txLength(), 5);
+    const QString tenDigitsCrc = text("m_editCrc");
+    testgui::typeText(named("m_editCommand"), "0");
+    EXPECT_EQ(text("m_editCrc"), tenDigitsCrc);
+    EXPECT_EQ(dlg->txLength(), 5);
+    testgui::typeText(named("m_editCommand"), "1");
+    EXPECT_EQ(text("m_editCrc"), "840A");
+    testgui::typeText(named("m_editCommand"), "7");
+    EXPECT_EQ(text("m_editCrc"), "840A");
+    EXPECT_EQ(dlg->txLength(), 6);
+
+    const serialtest::Bytes frame = serialtest::bytes({1, 3, 0, 0, 0, 1, 0x84, 0x0A});
+    click("m_btnSend");
+    EXPECT_EQ(lastRequest(8), frame);
+    EXPECT_TRUE(text("m_editReceived").startsWith("010302FFF6"));
+
+    click("m_btnReset");
+    EXPECT_EQ(text("m_editCommand"), "");
+    EXPECT_EQ(text("m_editCrc"), "");
+    EXPECT_EQ(text("m_editReceived"), "");
+    EXPECT_EQ(dlg->focusWidget(), named("m_editCommand"));
+    slave.clearReceived();
+    click("m_btnSend");
+    EXPECT_EQ(lastRequest(8), frame);
+}
+
+TEST_F(RtuTesterDialog, AnExceptionReplyIsShownWithoutValues) {
+    openCom1();
+    setCommand("010300000002");
+    click("m_btnSend");
+    ASSERT_EQ(values().size(), 2);
+    setCommand("010300C80001"); // register 200: beyond the slave's 100
+    click("m_btnSend");
+    EXPECT_EQ(text("m_editReceived"), "018302C0F1");
+    EXPECT_TRUE(values().isEmpty());
+}
+
+TEST_F(RtuTesterDialog, SendWithNoPortOpenShowsTheBoxAndMovesNothing) {
+    setCommand("010300000002");
+    click("m_btnSend");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last().text, kNotOpen);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("錯誤"));
+    EXPECT_EQ(boxes.last().icon, platform::ui::MessageIcon::None);
+    EXPECT_EQ(boxes.last().owner, dlg.get());
+    EXPECT_EQ(slave.receivedCount(), 0u);
+    EXPECT_EQ(text("m_editReceived"), "");
+}
+
+TEST_F(RtuTesterDialog, PortSettingsTextsAndClosing) {
+    testgui::typeInto(named<QComboBox>("m_comboParity"), "even");
+    openCom1();
+    EXPECT_EQ(text("m_editPortSetting"), "COM1 9600 8 e 2");
+    EXPECT_EQ(dlg->ports()[0].status, PortOpen);
+
+    click("m_btnClose");
+    EXPECT_FALSE(dlg->portOpen());
+    EXPECT_EQ(text("m_editMessage"), QStringLiteral("COM1 關閉成功!"));
+    EXPECT_EQ(text("m_editPortSetting"), kNotOpen);
+    EXPECT_TRUE(enabled("m_btnOpen"));
+    EXPECT_FALSE(enabled("m_btnClose"));
+    EXPECT_TRUE(enabled("m_comboBaud"));
+    EXPECT_EQ(dlg->ports()[0].status, PortClosed);
+
+    // The port is free again for another program.
+    platform::SerialLine other;
+    EXPECT_TRUE(other.open("COM1"));
+}
+
+TEST_F(RtuTesterDialog, APortThatCannotBeOpenedStaysFailedForTheRun) {
+    serialtest::PtyPair second;
+    second.mapTo(2);
+    auto holder = std::make_unique<platform::SerialLine>();
+    ASSERT_TRUE(holder->open("COM2"));
+
+    auto* port = named<QComboBox>("m_comboPort");
+    testgui::choose(port, 1);
+    EXPECT_TRUE(enabled("m_btnOpen"));
+    click("m_btnOpen");
+    const QString failed = QStringLiteral("COM2無法使用(可能被佔用)!");
+    EXPECT_EQ(text("m_editMessage"), failed);
+    EXPECT_FALSE(enabled("m_btnOpen"));
+    EXPECT_FALSE(enabled("m_btnClose"));
+    EXPECT_TRUE(enabled("m_comboBaud"));
+    EXPECT_EQ(dlg->ports()[1].status, PortFailed);
+
+    testgui::choose(port, 0);
+    EXPECT_TRUE(enabled("m_btnOpen"));
+    EXPECT_EQ(text("m_editMessage"), "");
+    holder.reset(); // the other program lets go
+    testgui::choose(port, 1);
+    EXPECT_FALSE(enabled("m_btnOpen"));
+    EXPECT_EQ(text("m_editMessage"), failed);
+
+    // A rate the routines refuse fails COM1 the same way.
+    testgui::choose(port, 0);
+    testgui::typeInto(named<QComboBox>("m_comboBaud"), "14400");
+    click("m_btnOpen");
+    EXPECT_EQ(text("m_editMessage"), QStringLiteral("COM1無法使用(可能被佔用)!"));
+    EXPECT_FALSE(dlg->portOpen());
+    EXPECT_EQ(boxes.size(), 0);
+}
+
+TEST_F(RtuTesterDialog, RepeatSendChecksTheIntervalFirst) {
+    struct Case {
+        const char* interval;
+        QString prompt; // empty: accepted
+        int elapseMs;
+    };
+    const Case cases[] = {
+        {"0", rangePrompt(1, 10000), 0},
+        {"abc", kPositive, 0},
+        {"-3", kPositive, 0},
+        {"", kPositive, 0},
+        {"+0", kPositive, 0},
+        {"99999999999", rangePrompt(1, 10000), 0},
+        {"  5\t ", QString(), 5000},
+        {"+7", QString(), 7000},
+        {"10000", QString(), 10000000},
+    };
+    auto* interval = named<QLineEdit>("m_editRepeatSeconds");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        boxes.clear();
+        interval->setText(c.interval);
+        named("m_comboPort")->setFocus();
+        click("m_btnRepeatSend");
+        if (c.prompt.isEmpty()) {
+            EXPECT_EQ(boxes.size(), 0);
+            EXPECT_TRUE(dlg->repeatRunning());
+            EXPECT_EQ(dlg->repeatIntervalMs(), c.elapseMs);
+            EXPECT_FALSE(enabled("m_btnSend"));
+            EXPECT_FALSE(enabled("m_btnRepeatSend"));
+            EXPECT_FALSE(enabled("m_editRepeatSeconds"));
+            EXPECT_FALSE(enabled("m_btnReset"));
+            EXPECT_TRUE(enabled("m_btnStopRepeat"));
+            click("m_btnStopRepeat");
+            EXPECT_FALSE(dlg->repeatRunning());
+            EXPECT_TRUE(enabled("m_btnRepeatSend"));
+            EXPECT_FALSE(enabled("m_btnStopRepeat"));
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes.last().text, c.prompt);
+            EXPECT_EQ(boxes.last().caption, programName());
+            EXPECT_EQ(boxes.last().icon, platform::ui::MessageIcon::Warning);
+            EXPECT_EQ(boxes.last().owner, dlg.get());
+            EXPECT_FALSE(dlg->repeatRunning());
+            EXPECT_TRUE(enabled("m_btnSend"));
+            EXPECT_FALSE(enabled("m_btnStopRepeat"));
+            EXPECT_EQ(dlg->focusWidget(), interval);
+            EXPECT_EQ(interval->selectedText(), interval->text());
+        }
+    }
+}
+
+TEST_F(RtuTesterDialog, BadDecimalsPromptButTheRepeatStarts) {
+    named<QLineEdit>("m_editDecimals")->setText("200");
+    click("m_btnRepeatSend");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last().text, rangePrompt(0, 100));
+    EXPECT_TRUE(dlg->repeatRunning());
+    EXPECT_EQ(dlg->focusWidget(), named("m_editDecimals"));
+}
+
+TEST_F(RtuTesterDialog, TypingACommandReadsTheNumberFieldsToo) {
+    named<QLineEdit>("m_editRepeatSeconds")->setText("abc");
+    testgui::typeText(named("m_editCommand"), "0");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last().text, kPositive);
+    EXPECT_EQ(dlg->focusWidget(), named("m_editRepeatSeconds"));
+    testgui::typeText(named("m_editCommand"), "A");
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_EQ(dlg->txLength(), 1);
+    EXPECT_EQ(dlg->txFrame()[0], 0x0A);
+}
+
+TEST_F(RtuTesterDialog, ARepeatWithNoPortEndsAtItsFirstTickWithOneBox) {
+    // The box stays open over several intervals; ticks meanwhile are dropped,
+    // and so is one that arrives from inside the box itself.
+    boxes.setDwell(2500);
+    boxes.setInsideBox([this](const testgui::RecordedBox&) { dlg->OnTimer(1); });
+    click("m_btnRepeatSend");
+    EXPECT_FALSE(enabled("m_btnSend"));
+    ASSERT_TRUE(testgui::waitUntil([&] { return !dlg->repeatRunning(); }, 10000));
+    testgui::spin(1500);
+    EXPECT_EQ(boxes.count(kNotOpen), 1);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(enabled("m_btnSend"));
+    EXPECT_TRUE(enabled("m_btnRepeatSend"));
+    EXPECT_TRUE(enabled("m_editRepeatSeconds"));
+    EXPECT_TRUE(enabled("m_btnReset"));
+    EXPECT_FALSE(enabled("m_btnStopRepeat"));
+}
+
+TEST_F(RtuTesterDialog, ClosingThePortLetsTheRepeatRunToItsNextTick) {
+    openCom1();
+    setCommand("010300000001");
+    click("m_btnRepeatSend");
+    ASSERT_TRUE(testgui::waitUntil([&] { return slave.requestsServed() >= 2; }, 10000));
+    EXPECT_EQ(boxes.size(), 0);
+    click("m_btnClose");
+    EXPECT_TRUE(dlg->repeatRunning());
+    ASSERT_TRUE(testgui::waitUntil([&] { return !dlg->repeatRunning(); }, 10000));
+    EXPECT_EQ(boxes.count(kNotOpen), 1);
+    EXPECT_TRUE(enabled("m_btnRepeatSend"));
+    EXPECT_TRUE(enabled("m_btnOpen"));
+}
+
+TEST_F(RtuTesterDialog, TheReadFollowsTheChosenDelay) {
+    openCom1();
+    setCommand("010300000002");
+    slave.setFaults({.delayMs = 600});
+    auto* delay = named<QComboBox>("m_comboDelay");
+
+    testgui::choose(delay, 9); // 1.0 s: the late reply is in by then
+    const auto start = std::chrono::steady_clock::now();
+    click("m_btnSend");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
+    EXPECT_EQ(text("m_editReceived"), "010304FFF600642BFE");
+
+    testgui::choose(delay, 0); // 0.1 s: the read is over before it comes
+    click("m_btnSend");
+    EXPECT_EQ(text("m_editReceived"), "");
+    EXPECT_TRUE(values().isEmpty());
+    slave.clearFaults();
+}
+
+TEST_F(RtuTesterDialog, OnlyExitWithTheFocusEscAndTheCloseBoxEndTheDialog) {
+    QTest::keyClick(named("m_editCommand"), Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+    QTest::keyClick(named("m_editCommand"), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), platform::ui::IDCANCEL);
+
+    const auto ended = [](const std::function<void(CTesterDlg&)>& act) {
+        CTesterDlg other;
+        other.create();
+        other.setResult(0);
+        act(other);
+        return !other.isVisible() && other.result() == platform::ui::IDCANCEL;
+    };
+    EXPECT_TRUE(ended([](CTesterDlg& d) { testgui::click(d.control(8)); }));
+    EXPECT_TRUE(ended([](CTesterDlg& d) {
+        d.control(8)->setFocus();
+        QTest::keyClick(d.control(8), Qt::Key_Space);
+    }));
+    EXPECT_TRUE(ended([](CTesterDlg& d) { d.close(); }));
+    EXPECT_FALSE(ended([](CTesterDlg& d) {
+        QTest::keyClick(d.control(1002), Qt::Key_Return); // Enter in the baud box
+    }));
+}
+
+TEST_F(RtuTesterDialog, TheAboutItemOpensTheAboutBoxOverTheDialog) {
+    QTest::keyClick(dlg.get(), Qt::Key_Space, Qt::AltModifier);
+    EXPECT_TRUE(dlg->systemMenu()->isVisible());
+    dlg->systemMenu()->hide();
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->windowTitle(), QStringLiteral("關於 rtucheck"));
+        EXPECT_EQ(child<QLabel>(about, "aboutVersion")->text(), "rtucheck Version 1.0");
+        EXPECT_EQ(child<QPushButton>(about, "aboutOk")->text(), QStringLiteral("確定"));
+        EXPECT_FALSE(child<QLabel>(about, "aboutIcon")->pixmap().isNull());
+        EXPECT_EQ(about->parentWidget(), dlg.get());
+        checked = true;
+        QTest::keyClick(about, Qt::Key_Escape);
+    });
+    dlg->systemMenu()->actions().back()->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(RtuTesterDialog, HelpShowsThatTheHelpCannotBeOpened) {
+    platform::ui::setHelpHandler([](platform::ui::Dialog& d) { theApp.OnHelp(d); });
+    QTest::keyClick(dlg.get(), Qt::Key_F1);
+    platform::ui::setHelpHandler({});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("說明開啟失敗."));
+    EXPECT_EQ(boxes.last().caption, programName());
+    EXPECT_EQ(dlg->helpContextId(), 0x20000u + 102);
+}
+
+TEST_F(RtuScriptedReplies, AByteCountOf255ShowsTheFirstTwentyValues) {
+    answer = serialtest::bytes({1, 3, 255});
+    for (int i = 0; i < 60; ++i)
+        answer.push_back(static_cast<std::uint8_t>(i));
+    click("m_btnSend");
+    const QStringList shown = values();
+    ASSERT_EQ(shown.size(), 20);
+    EXPECT_EQ(shown[0], " 1.000");
+    EXPECT_EQ(shown[19], "9767.000"); // bytes 38 and 39 of the data
+}
+
+TEST_F(RtuScriptedReplies, AReplySplitOverTwoReadsIsShownInTwoParts) {
+    answer = serialtest::bytes({1, 3, 4, 0xFF});
+    click("m_btnSend");
+    EXPECT_EQ(text("m_editReceived"), "010304FF");
+    // The copy holds a zero byte behind the four, then what was there before.
+    EXPECT_EQ(values(), (QStringList{"65280.000", " 0.000"}));
+
+    device.send(serialtest::bytes({0xF6, 0x00, 0x64, 0x2B, 0xFE}));
+    ASSERT_TRUE(device.waitUntilSent(2000));
+    click("m_btnSend");
+    EXPECT_EQ(text("m_editReceived"), "F600642BFE010304FF");
+    EXPECT_TRUE(values().isEmpty()); // F6 00 is not the request's address and function
+}
+
+TEST_F(RtuScriptedReplies, A130ByteReplyComesInOverTwoExchanges) {
+    answer.clear();
+    for (int i = 0; i < 130; ++i)
+        answer.push_back(static_cast<std::uint8_t>(i));
+    click("m_btnSend");
+    const QString first = text("m_editReceived");
+    EXPECT_EQ(first.size(), 200);
+    EXPECT_TRUE(first.startsWith("000102"));
+    EXPECT_TRUE(first.endsWith("6263"));
+    click("m_btnSend");
+    EXPECT_TRUE(text("m_editReceived").startsWith("646566"));
+    EXPECT_EQ(text("m_editReceived").mid(60, 6), "000102");
+}
