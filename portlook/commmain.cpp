@@ -1,0 +1,522 @@
+#include "portlook/commmain.h"
+
+#include "portlook/hextext.h"
+#include "portlook/settingskeys.h"
+
+#include "comm/comport.h"
+#include "profile/settingspath.h"
+#include "richedit/richedit.h"
+#include "text/format.h"
+#include "text/numbers.h"
+#include "ui/application.h"
+#include "ui/editmenu.h"
+#include "ui/errorbox.h"
+#include "ui/filedialogs.h"
+#include "ui/finddialog.h"
+#include "ui/lamp.h"
+#include "ui/messagebox.h"
+#include "ui/panel.h"
+#include "ui/statusbar.h"
+#include "ui/timer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace portlook {
+
+using platform::ansi;
+using platform::ui::Align;
+using platform::ui::connectGuarded;
+using platform::ui::Panel;
+using platform::ui::place;
+
+namespace {
+
+QString q(std::string_view utf8) {
+    return platform::toQString(ansi(utf8));
+}
+
+template <class W> W* named(W* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, std::string_view caption, int x, int y) {
+    auto* l = named(new QLabel(q(caption), parent), name);
+    place(l, x, y);
+    return l;
+}
+
+QComboBox* comboBox(QWidget* parent, const char* name, std::initializer_list<const char*> items,
+                    const char* designText, int x, int y) {
+    auto* box = named(new QComboBox(parent), name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* item : items)
+        box->addItem(QString::fromLatin1(item));
+    // The design state: no item selected, the design text shown.
+    box->setCurrentIndex(-1);
+    box->setEditText(QString::fromLatin1(designText));
+    place(box, x, y, 57, 20);
+    return box;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, std::string_view caption, int x, int y,
+                    int w, int h) {
+    auto* box = named(new QCheckBox(q(caption), parent), name);
+    place(box, x, y, w, h);
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const char* name, std::string_view caption, int x, int y,
+                    int w, int h) {
+    auto* b = named(new QPushButton(q(caption), parent), name);
+    place(b, x, y, w, h);
+    return b;
+}
+
+Panel* panel(QWidget* parent, const char* name, Align align, int size) {
+    auto* p = named(new Panel(parent), name);
+    if (align == Align::Left || align == Align::Right)
+        p->resize(size, p->height());
+    else if (align != Align::Client)
+        p->resize(p->width(), size);
+    p->setAlign(align);
+    return p;
+}
+
+platform::RichEdit* richEdit(QWidget* parent, const char* name) {
+    auto* edit = named(new platform::RichEdit(parent), name);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return edit;
+}
+
+// Selects the stored item: -1 keeps the design text, an index that names no
+// item leaves no selection and an empty text.
+void selectItem(QComboBox* box, std::int32_t index) {
+    if (index == -1)
+        return;
+    if (index >= 0 && index < box->count()) {
+        box->setCurrentIndex(index);
+    } else {
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
+}
+
+} // namespace
+
+TMainForm::TMainForm(QString programPath, QWidget* parent)
+    : Form(parent), console(buildControls(), {670, 490, ansi("版本号：V1.22")}, state),
+      m_programPath(programPath.isEmpty() ? QCoreApplication::applicationFilePath()
+                                          : std::move(programPath)) {
+    bindHandlers();
+    createForm();
+}
+
+TMainForm::~TMainForm() = default;
+
+ConsoleControls TMainForm::buildControls() {
+    setObjectName("MainForm");
+    setCaption(ansi("串口通信"));
+    setFont(platform::ui::framesFont(ansi("宋体"), 12));
+    setClientSize(680, 480);
+
+    // Bottom first: the status bar, then the send region; the left column
+    // fills the height that remains.
+    StatusBar = named(new platform::ui::StatusBar(this), "StatusBar");
+    for (int width : {200, 120, 120, 50})
+        StatusBar->addPanel(width);
+
+    Panel1 = panel(this, "Panel1", Align::Bottom, 111);
+    Panel2 = panel(Panel1, "Panel2", Align::Left, 257);
+    CB_hexSend = checkBox(Panel2, "CB_hexSend", "十六进制发送", 8, 6, 95, 17);
+    CB_AutoSend = checkBox(Panel2, "CB_AutoSend", "自动发送(周期修改后重选)", 8, 30, 169, 17);
+    Label6 = label(Panel2, "Label6", "自动发送周期", 8, 54);
+    Edt_Interval = named(new QLineEdit(QStringLiteral("1000"), Panel2), "Edt_Interval");
+    place(Edt_Interval, 88, 48, 41, 20);
+    Label7 = label(Panel2, "Label7", "毫秒", 136, 54);
+    Btn_Send = button(Panel2, "Btn_Send", "手动发送", 176, 8, 65, 25);
+    Btn_OpenFile = button(Panel2, "Btn_OpenFile", "打开文件", 176, 40, 65, 25);
+    Btn_ClearMome = button(Panel2, "Btn_ClearMome", "清空发送", 176, 72, 65, 25);
+    Btn_About = button(Panel2, "Btn_About", "系统信息", 8, 72, 65, 25);
+    Btn_CountReset = button(Panel2, "Btn_CountReset", "计数复位", 92, 72, 65, 25);
+    Panel5 = panel(Panel1, "Panel5", Align::Client, 0);
+    Panel6 = panel(Panel5, "Panel6", Align::Bottom, 23);
+    CB_EnterSend = checkBox(Panel6, "CB_EnterSend", "回车发送数据", 6, 5, 99, 17);
+    CB_AddCenter = checkBox(Panel6, "CB_AddCenter", "发送后缀回车", 112, 5, 97, 17);
+    CB_ShowSend = checkBox(Panel6, "CB_ShowSend", "发送数据后清空发送区", 217, 5, 144, 17);
+    SendMemo = richEdit(Panel5, "SendMemo");
+    platform::ui::setAlign(SendMemo, Align::Client);
+
+    Panel3 = panel(this, "Panel3", Align::Left, 113);
+    Panel3->setBevelOuter(Panel::Bevel::None);
+    Panel4 = panel(Panel3, "Panel4", Align::Top, 169);
+    Panel4->setBevelOuter(Panel::Bevel::Lowered);
+    Label1 = label(Panel4, "Label1", "串  口", 8, 16);
+    CB_ComNum = comboBox(Panel4, "CB_ComNum", {"Com1", "Com2", "Com3", "Com4"}, "Com2", 48, 10);
+    Label2 = label(Panel4, "Label2", "波特率", 8, 40);
+    CB_Baud = comboBox(
+        Panel4, "CB_Baud",
+        {"150", "300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"},
+        "9600", 48, 34);
+    Label4 = label(Panel4, "Label4", "校验位", 8, 64);
+    CB_Parity = comboBox(Panel4, "CB_Parity", {"pEven", "pMark", "pNone", "pOdd", "pSpace"},
+                         "pNone", 48, 58);
+    Label5 = label(Panel4, "Label5", "数据位", 8, 88);
+    CB_DataBits = comboBox(Panel4, "CB_DataBits", {"5", "6", "7", "8"}, "8", 48, 82);
+    Label3 = label(Panel4, "Label3", "停止位", 8, 112);
+    CB_StopBits = comboBox(Panel4, "CB_StopBits", {"1", "2"}, "1", 48, 106);
+    Shape_ComState = named(new platform::ui::Lamp(Panel4), "Shape_ComState");
+    Shape_ComState->setColor(QColor(255, 0, 0));
+    place(Shape_ComState, 12, 139, 19, 19);
+    Btn_Reset = button(Panel4, "Btn_Reset", "重置串口", 40, 136, 65, 25);
+    Btn_ClearView = button(Panel3, "Btn_ClearView", "清空显示", 8, 176, 89, 25);
+    Btn_SaveView = button(Panel3, "Btn_SaveView", "保存显示数据", 8, 211, 89, 25);
+    CB_HexGet = checkBox(Panel3, "CB_HexGet", "十六进制接收", 8, 248, 97, 17);
+    CB_StopShow = checkBox(Panel3, "CB_StopShow", "停止显示", 8, 272, 97, 17);
+    CB_Clear = checkBox(Panel3, "CB_Clear", "自动清空接收", 8, 296, 97, 17);
+    CB_Clear->setChecked(true);
+    CB_Show = checkBox(Panel3, "CB_Show", "逐行显示", 8, 320, 81, 17);
+
+    Memo_Show = richEdit(this, "Memo_Show");
+    place(Memo_Show, 152, 8, 225, 341);
+    re_dec = richEdit(this, "re_dec");
+    place(re_dec, 424, 8, 225, 337);
+
+    ComPort1 = named(new platform::ComPort(this), "ComPort1");
+    ComPort1->setBaud(9600);
+    ComPort1->setInSize(40960);
+    Timer_AutoSend = named(new platform::ui::Timer(this), "Timer_AutoSend");
+    Timer_AutoSend->setInterval(1000);
+    Timer_WatchState = named(new platform::ui::Timer(this), "Timer_WatchState");
+    Timer_WatchState->setInterval(500);
+
+    SaveDialog1 = new platform::ui::SaveDialog(this);
+    SaveDialog1->setTitle(ansi("保存为"));
+    SaveDialog1->setDefaultExt("txt");
+    SaveDialog1->setFilter("*.txt|*.txt|*.*|*.*");
+    OpenDialog1 = new platform::ui::OpenDialog(this);
+    OpenDialog1->setTitle(ansi("打开"));
+    OpenDialog1->setDefaultExt("txt");
+    OpenDialog1->setFilter("*.txt|*.txt|*.*|*.*");
+    FindDialog1 = named(new platform::ui::FindDialog(this), "FindDialog1");
+
+    PopupMenu1 = named(new platform::ui::EditMenu(this), "PopupMenu1");
+    N6 = PopupMenu1->addItem("N6", ansi("撤消(&z)"));
+    N5 = PopupMenu1->addItem("N5", "-");
+    N2 = PopupMenu1->addItem("N2", ansi("剪切(&x)"));
+    N1 = PopupMenu1->addItem("N1", ansi("复制(&c)"));
+    N3 = PopupMenu1->addItem("N3", ansi("粘贴(&v)"));
+    N4 = PopupMenu1->addItem("N4", ansi("全选(&a)"));
+    PopupMenu1->attachTo(Memo_Show);
+
+    ConsoleControls c;
+    c.form = this;
+    c.port = ComPort1;
+    c.receiveView = Memo_Show;
+    c.valueView = re_dec;
+    c.stopShow = CB_StopShow;
+    c.lineByLine = CB_Show;
+    c.comNum = CB_ComNum;
+    c.baud = CB_Baud;
+    c.parity = CB_Parity;
+    c.dataBits = CB_DataBits;
+    c.stopBits = CB_StopBits;
+    c.lamp = Shape_ComState;
+    c.statusBar = StatusBar;
+    c.autoSend = CB_AutoSend;
+    c.interval = Edt_Interval;
+    c.autoSendTimer = Timer_AutoSend;
+    c.saveDialog = SaveDialog1;
+    return c;
+}
+
+void TMainForm::setAboutBox(platform::ui::Form* about) {
+    console.setAbout(about);
+}
+
+// The event table, in its order. OnCreate, OnShow, OnResize and OnClose are
+// the Form's events (onCreate and the others above).
+void TMainForm::bindHandlers() {
+    for (QComboBox* box : {CB_ComNum, CB_Baud, CB_Parity, CB_DataBits, CB_StopBits})
+        connectGuarded(box, &QComboBox::activated, this, [this] { CB_ComNumSelect(); });
+    connectGuarded(Btn_Reset, &QPushButton::clicked, this, [this] { Btn_ResetClick(); });
+    connectGuarded(Btn_ClearView, &QPushButton::clicked, this,
+                   [this] { console.Btn_ClearViewClick(); });
+    connectGuarded(Btn_SaveView, &QPushButton::clicked, this,
+                   [this] { console.Btn_SaveViewClick(); });
+    connectGuarded(Btn_Send, &QPushButton::clicked, this, [this] { Btn_SendClick(); });
+    connectGuarded(Btn_OpenFile, &QPushButton::clicked, this, [this] { Btn_OpenFileClick(); });
+    connectGuarded(Btn_ClearMome, &QPushButton::clicked, this, [this] { Btn_ClearMomeClick(); });
+    connectGuarded(CB_AutoSend, &QCheckBox::toggled, this, [this] { console.CB_AutoSendClick(); });
+    Edt_Interval->installEventFilter(this); // Edt_IntervalKeyPress
+    Timer_AutoSend->OnTimer = [this] { Btn_SendClick(); };
+    connectGuarded(Btn_About, &QPushButton::clicked, this, [this] { console.Btn_AboutClick(); });
+    connectGuarded(Btn_CountReset, &QPushButton::clicked, this, [this] { Btn_CountResetClick(); });
+    Timer_WatchState->OnTimer = [this] { console.Timer_WatchStateTimer(); };
+    ComPort1->OnTrigger = [this](platform::ComPort& cp, std::uint16_t msg, std::uint16_t handle,
+                                 std::uint16_t data) { ComPort1Trigger(cp, msg, handle, data); };
+    Memo_Show->installEventFilter(this); // Memo_ShowKeyDown
+    SendMemo->installEventFilter(this);  // SendMemoKeyPress
+    FindDialog1->OnFind = [this] { FindDialog1Find(); };
+    connectGuarded(N6, &QAction::triggered, this, [this] { N6Click(); });
+    connectGuarded(N2, &QAction::triggered, this, [this] { N2Click(); });
+    connectGuarded(N1, &QAction::triggered, this, [this] { N1Click(); });
+    connectGuarded(N3, &QAction::triggered, this, [this] { N3Click(); });
+    connectGuarded(N4, &QAction::triggered, this, [this] { N4Click(); });
+    Timer_WatchState->setEnabled(true);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return Form::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool discard = false;
+    platform::ui::guard([&] {
+        if (watched == Edt_Interval) {
+            Edt_IntervalKeyPress(key);
+        } else if (watched == Memo_Show) {
+            Memo_ShowKeyDown(key);
+        } else if (watched == SendMemo) {
+            SendMemoKeyPress(key);
+        }
+    });
+    discard = !key->isAccepted();
+    key->setAccepted(true);
+    return discard;
+}
+
+// ------------------------------------------------------------ send path
+
+void TMainForm::Btn_SendClick() {
+    Memo_Show->clear();
+    re_dec->clear();
+    AnsiString text = SendMemo->text();
+    if (CB_AddCenter->isChecked())
+        text += '\r';
+    if (!ComPort1->isOpen()) {
+        CB_AutoSend->setChecked(false);
+        platform::ui::showMessage(ansi("串口未打开。"));
+        return;
+    }
+    std::size_t counted = 0;
+    if (CB_hexSend->isChecked()) {
+        const HexSend plan = planHexSend(text);
+        state.RequestParamCount = plan.requestParamCount;
+        for (const std::string& chunk : plan.chunks) {
+            console.SendHex(chunk);
+            console.WaitForOutBuffer(16);
+        }
+        counted = plan.counted.size();
+    } else {
+        for (const std::string& chunk : chunksOf(text, kChunkSize)) {
+            ComPort1->putString(chunk);
+            console.WaitForOutBuffer(16);
+        }
+        counted = text.size();
+    }
+    console.addTxCount(static_cast<std::int64_t>(counted));
+    if (CB_ShowSend->isChecked())
+        SendMemo->clear();
+}
+
+// ------------------------------------------------------------ receive path
+
+void TMainForm::ComPort1Trigger(platform::ComPort& CP, std::uint16_t Msg, std::uint16_t,
+                                std::uint16_t Data) {
+    if (Msg != platform::ComPort::TriggerAvail)
+        return;
+    try {
+        AnsiString chunk;
+        const bool hex = CB_HexGet->isChecked();
+        chunk.reserve(hex ? 3u * Data : Data);
+        std::int32_t bytes = 0;
+        try {
+            for (int i = 0; i < Data; ++i) {
+                const std::uint8_t b = CP.getChar();
+                if (hex)
+                    chunk += platform::wsprintf("%02X ", {static_cast<std::int32_t>(b)});
+                else
+                    chunk += static_cast<char>(b);
+                ++bytes;
+            }
+        } catch (...) {
+            // The bytes read so far stay counted, as they were counted one
+            // by one; the rest of the event is skipped.
+            console.addRxCount(bytes, false);
+            state.reply.add({}, bytes);
+            throw;
+        }
+        console.addRxCount(bytes);
+        state.reply.add(chunk, bytes);
+        console.diff(chunk);
+        if (state.reply.complete(state.RequestParamCount)) {
+            const std::string text = state.reply.clean();
+            showdec(text, state.RequestParamCount);
+            state.reply.reset();
+        }
+    } catch (...) {
+        // Every failure of the receive handler is dropped silently.
+    }
+}
+
+void TMainForm::showdec(const AnsiString& text, std::uint16_t count) {
+    for (std::uint32_t i = 1; i <= count; ++i) {
+        const auto value = registerValue(text, i);
+        if (!value)
+            throw std::invalid_argument("register value is not hexadecimal");
+        re_dec->addLine(ansi("第") + platform::intToStr(i) + ansi("个参数=") +
+                        platform::intToStr(*value));
+    }
+}
+
+// ------------------------------------------------------------ settings file
+
+void TMainForm::FormCreate() {
+    platform::IniFile ini = platform::openSettingsFile(m_programPath);
+    auto number = [&](std::string_view name) {
+        const SettingsKey& key = settingsKey(name);
+        return ini.readInteger(key.section, key.name, key.defaultNumber);
+    };
+    auto flag = [&](std::string_view name) {
+        const SettingsKey& key = settingsKey(name);
+        return ini.readBool(key.section, key.name, key.defaultNumber != 0);
+    };
+    setOuterTop(number("Top"));
+    setOuterLeft(number("Left"));
+    setOuterWidth(number("Width"));
+    setOuterHeight(number("Height"));
+    const SettingsKey& caption = settingsKey("Caption");
+    setCaption(ini.readString(caption.section, caption.name, ansi(caption.defaultText)));
+    CB_HexGet->setChecked(flag("HexGet"));
+    CB_StopShow->setChecked(flag("StopShow"));
+    CB_Clear->setChecked(flag("Clear"));
+    CB_Show->setChecked(flag("Show"));
+    CB_hexSend->setChecked(flag("hexSend"));
+    CB_EnterSend->setChecked(flag("EnterSend"));
+    CB_AddCenter->setChecked(flag("AddCenter"));
+    CB_ShowSend->setChecked(flag("ShowSend"));
+    selectItem(CB_ComNum, number("ComNum"));
+    selectItem(CB_Baud, number("Baud"));
+    selectItem(CB_Parity, number("Parity"));
+    selectItem(CB_DataBits, number("DataBits"));
+    selectItem(CB_StopBits, number("StopBits"));
+    Edt_Interval->setText(platform::toQString(platform::intToStr(number("Interval"))));
+    // Written to "parameter", where every file the program wrote holds it;
+    // a hand-made "Form" entry still counts when "parameter" has none.
+    const bool maximized =
+        ini.readBool(kInitMaxKey.section, kInitMaxKey.name,
+                     ini.readBool(kSectionForm, kInitMaxKey.name, kInitMaxKey.defaultNumber != 0));
+    setWindowState(maximized ? (windowState() | Qt::WindowMaximized)
+                             : (windowState() & ~Qt::WindowMaximized));
+    ini.close();
+}
+
+void TMainForm::FormClose(CloseAction&) {
+    platform::IniFile ini = platform::openSettingsFile(m_programPath);
+    struct CloseFile {
+        platform::IniFile& ini;
+        ~CloseFile() { ini.close(); }
+    } closeAtEnd{ini};
+    const QRect outer = outerBounds();
+    ini.writeInteger(kSectionForm, "Top", outer.top());
+    ini.writeInteger(kSectionForm, "Left", outer.left());
+    ini.writeInteger(kSectionForm, "Width", outer.width());
+    ini.writeInteger(kSectionForm, "Height", outer.height());
+    ini.writeString(kSectionForm, "Caption", caption());
+    ini.writeBool(kInitMaxKey.section, kInitMaxKey.name, isMaximized());
+    const std::pair<std::string_view, QCheckBox*> flags[] = {
+        {"HexGet", CB_HexGet},     {"EnterSend", CB_EnterSend}, {"AddCenter", CB_AddCenter},
+        {"ShowSend", CB_ShowSend}, {"StopShow", CB_StopShow},   {"Clear", CB_Clear},
+        {"Show", CB_Show},         {"hexSend", CB_hexSend}};
+    for (const auto& [name, box] : flags)
+        ini.writeBool(kSectionParameter, name, box->isChecked());
+    ini.writeInteger(kSectionParameter, "Interval",
+                     platform::strToInt(platform::fromQString(Edt_Interval->text())));
+    const std::pair<std::string_view, QComboBox*> indexes[] = {{"ComNum", CB_ComNum},
+                                                               {"Baud", CB_Baud},
+                                                               {"Parity", CB_Parity},
+                                                               {"DataBits", CB_DataBits},
+                                                               {"StopBits", CB_StopBits}};
+    for (const auto& [name, box] : indexes)
+        ini.writeInteger(kSectionParameter, name, box->currentIndex());
+}
+
+// ------------------------------------------------------------ window handlers
+
+void TMainForm::Btn_OpenFileClick() {
+    if (OpenDialog1->execute())
+        SendMemo->loadFromFile(OpenDialog1->fileName());
+}
+
+void TMainForm::Btn_ClearMomeClick() {
+    SendMemo->clear();
+}
+
+void TMainForm::Edt_IntervalKeyPress(QKeyEvent* key) {
+    const QString typed = key->text();
+    if (typed.isEmpty())
+        return; // a key that types nothing
+    const QChar c = typed.front();
+    if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QChar(0x08))
+        key->ignore();
+}
+
+void TMainForm::Memo_ShowKeyDown(QKeyEvent* key) {
+    if (key->key() == Qt::Key_F3) {
+        FindDialog1Find();
+    } else if (key->key() == Qt::Key_F &&
+               (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+               QGuiApplication::mouseButtons() == Qt::NoButton) {
+        FindDialog1->execute();
+    }
+}
+
+void TMainForm::SendMemoKeyPress(QKeyEvent* key) {
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        CB_EnterSend->isChecked()) {
+        key->ignore(); // no line break goes into the send area
+        Btn_SendClick();
+    }
+}
+
+void TMainForm::FindDialog1Find() {
+    const int start =
+        Memo_Show->selLength() > 0 ? Memo_Show->selStart() + Memo_Show->selLength() : 0;
+    const QString what = platform::toQString(FindDialog1->findText());
+    const int found = Memo_Show->findText(what, start);
+    if (found >= 0) {
+        Memo_Show->setFocus();
+        Memo_Show->setSelection(found, static_cast<int>(what.size()));
+    } else {
+        platform::ui::showMessage(ansi("没有查到相应数据。"));
+        Memo_Show->setSelection(0, 0);
+    }
+}
+
+void TMainForm::N6Click() {
+    Memo_Show->undo();
+}
+void TMainForm::N2Click() {
+    Memo_Show->cut();
+}
+void TMainForm::N1Click() {
+    Memo_Show->copy();
+}
+void TMainForm::N3Click() {
+    Memo_Show->paste();
+}
+void TMainForm::N4Click() {
+    Memo_Show->selectAll();
+}
+
+} // namespace portlook

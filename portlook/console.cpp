@@ -1,0 +1,190 @@
+#include "portlook/console.h"
+
+#include "portlook/hextext.h"
+#include "portlook/replyaccumulator.h"
+
+#include "comm/comport.h"
+#include "richedit/richedit.h"
+#include "text/format.h"
+#include "text/numbers.h"
+#include "ui/application.h"
+#include "ui/filedialogs.h"
+#include "ui/form.h"
+#include "ui/lamp.h"
+#include "ui/messagebox.h"
+#include "ui/statusbar.h"
+#include "ui/timer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <chrono>
+#include <thread>
+
+namespace portlook {
+
+using platform::ansi;
+
+namespace {
+
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+AnsiString textOf(const QComboBox* box) {
+    return platform::fromQString(box->currentText());
+}
+
+// Item index of the parity box: 0 even, 1 mark, 2 none, 3 odd, 4 space.
+platform::Parity parityOfIndex(int index) {
+    switch (index) {
+    case 0:
+        return platform::Parity::Even;
+    case 1:
+        return platform::Parity::Mark;
+    case 3:
+        return platform::Parity::Odd;
+    case 4:
+        return platform::Parity::Space;
+    default:
+        return platform::Parity::None;
+    }
+}
+
+// The system's short-date and long-time formats, as the framework's
+// date-and-time text.
+QString dateTimeText(const QDateTime& at) {
+    const QLocale locale = QLocale::system();
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(QLatin1Char('t'));
+    return locale.toString(at, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
+                                   time.trimmed());
+}
+
+} // namespace
+
+Console::Console(ConsoleControls controls, ConsoleOptions options, ConsoleCounters& counters)
+    : m_c(controls), m_options(std::move(options)), m_counters(counters) {}
+
+void Console::SendHex(const AnsiString& text) {
+    std::string badPair;
+    const auto bytes = hexPairsToBytes(text, &badPair);
+    if (!bytes)
+        throw platform::ConvertError(
+            platform::wsprintf(ansi("'%s' 不是一个有效的整形值"), {badPair}));
+    if (!bytes->empty())
+        m_c.port->putBlock(bytes->data(), static_cast<int>(bytes->size()));
+}
+
+void Console::WaitForOutBuffer(std::int32_t n) {
+    platform::ui::processMessages();
+    while (m_c.port->outSize() - m_c.port->outBuffUsed() < n)
+        sleepMs(200);
+    sleepMs(20);
+}
+
+void Console::addTxCount(std::int64_t characters) {
+    m_counters.TxCount = wrappingAdd(m_counters.TxCount, characters);
+    m_c.statusBar->setPanelText(1, ansi("发送：") + platform::intToStr(m_counters.TxCount));
+}
+
+void Console::addRxCount(std::int32_t bytes, bool show) {
+    m_counters.RxCount = wrappingAdd(m_counters.RxCount, bytes);
+    if (!show)
+        return;
+    m_c.statusBar->setPanelText(2, ansi("接收：") + platform::intToStr(m_counters.RxCount));
+}
+
+void Console::diff(const AnsiString& text) {
+    if (m_c.stopShow->isChecked())
+        return;
+    if (m_c.lineByLine->isChecked())
+        zhuhang(text);
+    else
+        leijia(text);
+}
+
+void Console::zhuhang(const AnsiString& text) {
+    m_c.receiveView->addLine(text);
+}
+
+void Console::leijia(const AnsiString& text) {
+    AppendToLastLine(text);
+}
+
+void Console::AppendToLastLine(const AnsiString& text) {
+    m_c.receiveView->appendToLastLine(text);
+}
+
+void Console::ComPortInit() {
+    try {
+        m_c.port->setOpen(false);
+        m_c.lamp->setColor(QColor(255, 0, 0));
+        sleepMs(50);
+        m_c.port->setComNumber(m_c.comNum->currentIndex() + 1);
+        m_c.port->setBaud(platform::strToInt(textOf(m_c.baud)));
+        m_c.port->setParity(parityOfIndex(m_c.parity->currentIndex()));
+        m_c.port->setDataBits(platform::strToInt(textOf(m_c.dataBits)));
+        m_c.port->setStopBits(platform::strToInt(textOf(m_c.stopBits)));
+        m_c.port->setOpen(true);
+    } catch (...) {
+        platform::ui::showMessage(ansi("串口不存在或被占用。"));
+    }
+}
+
+void Console::InitDate() {
+    m_counters.RxCount = 0;
+    m_counters.TxCount = 0;
+    m_c.statusBar->setPanelText(1, ansi("发送：0"));
+    m_c.statusBar->setPanelText(2, ansi("接收：0"));
+}
+
+void Console::FormShow() {
+    m_c.form->setCaption(platform::ui::applicationTitle());
+    InitDate();
+    ComPortInit();
+}
+
+void Console::Timer_WatchStateTimer() {
+    m_c.lamp->setColor(m_c.port->isOpen() ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    m_c.statusBar->setPanelText(0,
+                                platform::fromQString(dateTimeText(QDateTime::currentDateTime())));
+    m_c.statusBar->setPanelText(3, m_options.versionText);
+}
+
+void Console::Btn_ClearViewClick() {
+    m_c.receiveView->clear();
+    m_c.valueView->clear();
+}
+
+void Console::Btn_SaveViewClick() {
+    if (m_c.saveDialog->execute())
+        m_c.receiveView->saveToFile(m_c.saveDialog->fileName());
+}
+
+void Console::Btn_AboutClick() {
+    m_c.about->showModal();
+}
+
+void Console::CB_AutoSendClick() {
+    if (m_c.autoSend->isChecked()) {
+        m_c.autoSendTimer->setInterval(
+            platform::strToInt(platform::fromQString(m_c.interval->text())));
+        m_c.autoSendTimer->setEnabled(true);
+    } else {
+        m_c.autoSendTimer->setEnabled(false);
+    }
+}
+
+void Console::FormResize() {
+    const QRect outer = m_c.form->outerBounds();
+    if (outer.width() < m_options.minWidth)
+        m_c.form->setOuterWidth(m_options.minWidth);
+    if (outer.height() < m_options.minHeight)
+        m_c.form->setOuterHeight(m_options.minHeight);
+}
+
+} // namespace portlook

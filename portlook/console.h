@@ -1,0 +1,105 @@
+#pragma once
+// The console routines of the serial monitor: hexadecimal sender, output
+// wait, receive display modes, port set-up, counters, state display and the
+// window handlers around them. A window hands them its own controls, so
+// portlook and chanpatrol share one implementation.
+
+#include "text/ansi.h"
+
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace platform {
+class ComPort;
+class RichEdit;
+namespace ui {
+class Form;
+class Lamp;
+class SaveDialog;
+class StatusBar;
+class Timer;
+} // namespace ui
+} // namespace platform
+
+namespace portlook {
+
+using platform::AnsiString;
+
+// The controls of the window the routines serve.
+struct ConsoleControls {
+    platform::ui::Form* form = nullptr;
+    platform::ComPort* port = nullptr;
+    platform::RichEdit* receiveView = nullptr; // Memo_Show
+    platform::RichEdit* valueView = nullptr;   // re_dec
+    QCheckBox* stopShow = nullptr;             // "停止显示"
+    QCheckBox* lineByLine = nullptr;           // "逐行显示"
+    QComboBox* comNum = nullptr;
+    QComboBox* baud = nullptr;
+    QComboBox* parity = nullptr;
+    QComboBox* dataBits = nullptr;
+    QComboBox* stopBits = nullptr;
+    platform::ui::Lamp* lamp = nullptr;
+    platform::ui::StatusBar* statusBar = nullptr;
+    QCheckBox* autoSend = nullptr;
+    QLineEdit* interval = nullptr;
+    platform::ui::Timer* autoSendTimer = nullptr;
+    platform::ui::Form* about = nullptr;
+    platform::ui::SaveDialog* saveDialog = nullptr;
+};
+
+struct ConsoleOptions {
+    int minWidth = 670;
+    int minHeight = 490;
+    AnsiString versionText; // status panel 3
+};
+
+// Counters of the module: send characters and received bytes.
+struct ConsoleCounters {
+    std::int32_t TxCount = 0;
+    std::int32_t RxCount = 0;
+};
+
+class Console {
+public:
+    Console(ConsoleControls controls, ConsoleOptions options, ConsoleCounters& counters);
+
+    const ConsoleControls& controls() const { return m_c; }
+    // The about window is created after the main window.
+    void setAbout(platform::ui::Form* about) { m_c.about = about; }
+
+    // Send path.
+    void SendHex(const AnsiString& text);
+    void WaitForOutBuffer(std::int32_t n);
+    void addTxCount(std::int64_t characters); // and status panel 1
+
+    // Receive display.
+    void diff(const AnsiString& text);
+    void zhuhang(const AnsiString& text);
+    void leijia(const AnsiString& text);
+    void AppendToLastLine(const AnsiString& text);
+    // And status panel 2, unless a failed read stopped the event first.
+    void addRxCount(std::int32_t bytes, bool show = true);
+
+    // Port set-up, counters, state display.
+    void ComPortInit();
+    void InitDate();
+    void FormShow();
+    void Timer_WatchStateTimer();
+
+    // Window handlers.
+    void Btn_ClearViewClick();
+    void Btn_SaveViewClick();
+    void Btn_AboutClick();
+    void CB_AutoSendClick();
+    void FormResize();
+
+private:
+    ConsoleControls m_c;
+    ConsoleOptions m_options;
+    ConsoleCounters& m_counters;
+};
+
+} // namespace portlook
