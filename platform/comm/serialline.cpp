@@ -92,6 +92,9 @@ struct SerialLine::Impl {
     std::uint32_t eventMask = 0;
     bool dtr = true; // the driver raises both on open
     bool rts = true;
+    bool pty = false;
+    // On a pseudo-terminal the format set last, which the kernel drops.
+    std::optional<LineSettings> format;
 
     bool fail(std::uint32_t code) {
         lastError = code;
@@ -121,6 +124,8 @@ bool SerialLine::open(const std::string& name) {
     d->timeouts = CommTimeouts{};
     d->eventMask = 0;
     d->dtr = d->rts = true;
+    d->pty = tty::isPseudoTerminal(fd);
+    d->format.reset();
     return d->ok();
 }
 
@@ -147,6 +152,10 @@ bool SerialLine::getConfig(LineSettings& settings) {
     LineSettings now;
     if (!tty::readSettings(d->fd, now))
         return d->fail(systemErrorOf(errno));
+    if (d->pty && d->format) {
+        now.dataBits = d->format->dataBits;
+        now.parity = d->format->parity;
+    }
     now.dtr = d->dtr;
     now.rts = d->rts;
     tty::readModemLines(d->fd, now);
@@ -159,6 +168,8 @@ bool SerialLine::setConfig(const LineSettings& settings) {
         return false;
     if (!tty::applySettings(d->fd, settings))
         return d->fail(win32::ErrorInvalidParameter);
+    if (d->pty)
+        d->format = settings;
     if (!setDtr(settings.dtr) || !setRts(settings.rts))
         return false;
     return d->ok();

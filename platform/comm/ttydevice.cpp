@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform::tty {
@@ -87,6 +88,29 @@ Parity parityOf(tcflag_t cflag) {
     return (cflag & PARODD) ? Parity::Odd : Parity::Even;
 }
 
+// Standard rates go in as their classic codes, which every program reads;
+// any other rate as BOTHER with the number itself.
+tcflag_t baudCode(std::int32_t baud) {
+    struct Rate {
+        std::int32_t baud;
+        tcflag_t code;
+    };
+    static constexpr Rate rates[] = {
+        {50, B50},           {75, B75},           {110, B110},         {134, B134},
+        {150, B150},         {200, B200},         {300, B300},         {600, B600},
+        {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+        {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+        {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+        {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+        {3500000, B3500000}, {4000000, B4000000},
+    };
+    for (const Rate& r : rates)
+        if (r.baud == baud)
+            return r.code;
+    return BOTHER;
+}
+
 bool setModemBit(int fd, int bit, bool on) {
     if (::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit) == 0)
         return true;
@@ -95,6 +119,14 @@ bool setModemBit(int fd, int bit, bool on) {
 }
 
 } // namespace
+
+bool isPseudoTerminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const unsigned int m = major(st.st_rdev);
+    return (m >= 136 && m <= 143) || m == 3; // Unix98 and legacy pty slaves
+}
 
 int openExclusive(const std::string& path, std::uint32_t& error) {
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -150,7 +182,8 @@ bool applySettings(int fd, const LineSettings& s) {
     termios2 t = former;
     makeRaw(t);
     t.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT) | CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-    t.c_cflag |= BOTHER | (BOTHER << IBSHIFT) | sizeFlag(s.dataBits);
+    const tcflag_t code = baudCode(s.baudRate);
+    t.c_cflag |= code | (code == BOTHER ? tcflag_t(BOTHER << IBSHIFT) : 0) | sizeFlag(s.dataBits);
     t.c_ospeed = t.c_ispeed = static_cast<speed_t>(s.baudRate);
     switch (s.parity) {
     case Parity::None:
@@ -175,7 +208,9 @@ bool applySettings(int fd, const LineSettings& s) {
 
     // A driver may quietly substitute what it cannot do; that is a refusal.
     termios2 now{};
-    const tcflag_t format = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+    const tcflag_t format = isPseudoTerminal(fd)
+                                ? tcflag_t(CSTOPB)
+                                : tcflag_t(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
     bool taken = getTermios(fd, now) && (now.c_cflag & format) == (t.c_cflag & format);
     if (taken) {
         const long want = s.baudRate;

@@ -16,11 +16,16 @@ namespace platform::tty {
 int openExclusive(const std::string& path, std::uint32_t& error);
 void closeDevice(int fd);
 
+// A pseudo-terminal has no character format: the kernel keeps its baud and
+// stop bits but always reports 8 data bits and no parity.
+bool isPseudoTerminal(int fd);
+
 // The present settings as the driver reports them.
 bool readSettings(int fd, LineSettings& settings);
 // Applies baud, data bits, parity and stop bits with no flow control.
 // Refused settings (data bits outside 5..8, baud <= 0, a rate or format the
-// driver does not take) leave the former settings and give false.
+// driver does not take) leave the former settings and give false. On a
+// pseudo-terminal data bits and parity are not checked (see above).
 bool applySettings(int fd, const LineSettings& settings);
 
 // Raises or drops DTR or RTS. A device without modem lines (a

@@ -92,7 +92,10 @@ void VirtualInstrument::setSilent(bool silent) {
 void VirtualInstrument::send(Bytes data) {
     {
         std::lock_guard lock(m_mutex);
-        m_scheduled.push_back({Clock::now(), std::move(data)});
+        auto due = Clock::now();
+        if (!m_scheduled.empty())
+            due = std::max(due, m_scheduled.back().due);
+        m_scheduled.push_back({due, std::move(data)});
     }
     wakeThread();
 }
@@ -199,11 +202,11 @@ void VirtualInstrument::answer(Bytes reply) {
         reply.insert(reply.begin(), *f.strayBefore);
     if (f.strayAfter)
         reply.push_back(*f.strayAfter);
-    const Scheduled item{Clock::now() + std::chrono::milliseconds(f.delayMs), std::move(reply)};
-    // Keep the queue in time order; equal times keep their order.
-    auto at = std::upper_bound(m_scheduled.begin(), m_scheduled.end(), item.due,
-                               [](Clock::time_point t, const Scheduled& s) { return t < s.due; });
-    m_scheduled.insert(at, item);
+    // A device answers in order: a late answer holds back the ones after it.
+    auto due = Clock::now() + std::chrono::milliseconds(f.delayMs);
+    if (!m_scheduled.empty())
+        due = std::max(due, m_scheduled.back().due);
+    m_scheduled.push_back({due, std::move(reply)});
     ++m_answers;
 }
 

@@ -47,11 +47,11 @@ public:
     struct Faults {
         int delayMs = 0;
         bool drop = false;
-        int truncateTo = -1;                     // keep the first n bytes
-        int corruptAt = -1;                      // index of the byte to corrupt
-        std::uint8_t corruptMask = 0xFF;         // xor-ed into it
-        std::optional<std::uint8_t> strayBefore; // an extra byte ahead
-        std::optional<std::uint8_t> strayAfter;  // an extra byte behind
+        int truncateTo = -1;                                    // keep the first n bytes
+        int corruptAt = -1;                                     // index of the byte to corrupt
+        std::uint8_t corruptMask = 0xFF;                        // xor-ed into it
+        std::optional<std::uint8_t> strayBefore = std::nullopt; // an extra byte ahead
+        std::optional<std::uint8_t> strayAfter = std::nullopt;  // an extra byte behind
     };
 
     // The script: the answer to one request, or nullopt for none.

@@ -1,0 +1,280 @@
+#include "comm/comport.h"
+#include "comm/serialline.h"
+#include "virtualinstrument.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ComPort;
+using platform::ComPortError;
+using serialtest::Bytes;
+using serialtest::PtyPair;
+using serialtest::VirtualInstrument;
+
+Bytes pattern(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<std::uint8_t>((i * 131 + i / 251) & 0xFF);
+    return b;
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Collects what the port delivers, checking the trigger rules on the way.
+struct Receiver {
+    Bytes got;
+    std::vector<int> counts;
+    int nested = 0;
+    bool depth = false;
+    bool countAboveWaiting = false;
+
+    void attach(ComPort& port) {
+        port.OnTrigger = [this](ComPort& p, std::uint16_t msg, std::uint16_t, std::uint16_t n) {
+            if (msg != ComPort::TriggerAvail)
+                return;
+            if (depth)
+                ++nested;
+            depth = true;
+            if (n > p.charReady())
+                countAboveWaiting = true;
+            counts.push_back(n);
+            for (int i = 0; i < n; ++i)
+                got.push_back(p.getChar());
+            depth = false;
+        };
+    }
+};
+
+class ComPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pty.mapTo(3);
+        port.setComNumber(3);
+    }
+    PtyPair pty;
+    VirtualInstrument device{pty};
+    ComPort port;
+};
+
+TEST_F(ComPortTest, BurstArrivesCompleteAndInOrderThroughTriggers) {
+    const Bytes burst = pattern(1 << 20);
+    Receiver rx;
+    rx.attach(port);
+    port.setOpen(true);
+    device.start();
+    device.send(burst);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rx.got.size() >= burst.size(); }, 120000))
+        << rx.got.size();
+    EXPECT_EQ(rx.got, burst);
+    std::size_t total = 0;
+    for (int n : rx.counts) {
+        EXPECT_GE(n, 1);
+        EXPECT_LE(n, port.inSize());
+        total += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(total, burst.size());
+    EXPECT_EQ(rx.nested, 0);
+    EXPECT_FALSE(rx.countAboveWaiting);
+    EXPECT_EQ(port.charReady(), 0);
+    EXPECT_THROW(port.getChar(), ComPortError);
+}
+
+TEST_F(ComPortTest, TriggerFollowsUpOnlyWhileTheHandlerTakesBytes) {
+    int calls = 0;
+    int takePerCall = 0;
+    port.OnTrigger = [&](ComPort& p, std::uint16_t, std::uint16_t, std::uint16_t) {
+        ++calls;
+        for (int i = 0; i < takePerCall; ++i)
+            p.getChar();
+    };
+    port.setOpen(true);
+    device.start();
+
+    // A handler that leaves the bytes alone is not asked again and again.
+    device.send("0123456789");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.charReady() == 10; }, 5000));
+    QTest::qWait(300);
+    EXPECT_LE(calls, 3);
+
+    // One that takes some is asked again for the rest, without new bytes.
+    calls = 0;
+    takePerCall = 4;
+    device.send("ab");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.charReady() == 0; }, 5000)) << port.charReady();
+    EXPECT_GE(calls, 3);
+}
+
+TEST_F(ComPortTest, OutputDrainsWhileTheGuiThreadSleeps) {
+    device.start();
+    port.setOutSize(4096);
+    port.setOpen(true);
+    const Bytes block = pattern(3000);
+    port.putBlock(block.data(), static_cast<int>(block.size()));
+    std::this_thread::sleep_for(800ms); // no event loop runs here
+    EXPECT_EQ(device.receivedCount(), block.size());
+    EXPECT_EQ(port.outBuffUsed(), 0);
+    EXPECT_EQ(port.outBuffFree(), 4096);
+
+    // A block larger than the buffer streams through it.
+    const Bytes big = pattern(50000);
+    device.clearReceived();
+    port.putBlock(big.data(), static_cast<int>(big.size()));
+    ASSERT_TRUE(device.waitForReceived(big.size(), 10000));
+    EXPECT_EQ(device.received(), big);
+}
+
+TEST_F(ComPortTest, WritingWhileClosedOpensFirstWhenAutoOpenIsOn) {
+    device.start();
+    ASSERT_FALSE(port.isOpen());
+    EXPECT_EQ(port.outBuffUsed(), 0);
+    port.putString("");
+    EXPECT_FALSE(port.isOpen()); // an empty write writes nothing
+    port.putString("hello");
+    EXPECT_TRUE(port.isOpen());
+    ASSERT_TRUE(device.waitForReceived(5, 5000));
+    EXPECT_EQ(device.received(), serialtest::bytes("hello"));
+
+    port.setOpen(false);
+    port.setAutoOpen(false);
+    EXPECT_THROW(port.putString("x"), ComPortError);
+    EXPECT_FALSE(port.isOpen());
+
+    port.setAutoOpen(true);
+    port.setComNumber(98); // COM98: no such device
+    qunsetenv("COM98_DEVICE");
+    EXPECT_THROW(port.putBlock("x", 1), ComPortError);
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(ComPortTest, OpenAppliesTheLineSettingsAndHoldsThePort) {
+    port.setBaud(19200);
+    port.setDataBits(7);
+    port.setParity(platform::Parity::Even);
+    port.setStopBits(2);
+    port.setOpen(true);
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.masterFd(), &t), 0); // the master sees the slave's settings
+    // A pty keeps the rate and the stop bits (it forces 8 bits, no parity).
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B19200));
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+
+    ComPort other;
+    other.setComNumber(3);
+    EXPECT_THROW(other.setOpen(true), ComPortError);
+
+    ComPort refused;
+    refused.setComNumber(3);
+    refused.setDataBits(9);
+    port.setOpen(false);
+    EXPECT_THROW(refused.setOpen(true), ComPortError);
+    EXPECT_FALSE(refused.isOpen());
+}
+
+TEST_F(ComPortTest, CloseReleasesThePortAndReopenWorks) {
+    Receiver rx;
+    rx.attach(port);
+    device.start();
+    port.setOpen(true);
+    port.putString("one");
+    ASSERT_TRUE(device.waitForReceived(3, 5000));
+    port.setOpen(false);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.outBuffUsed(), 0);
+    {
+        platform::SerialLine line; // another user can have it now
+        ASSERT_TRUE(line.open("COM3")) << line.lastError();
+    }
+    port.setOpen(true);
+    EXPECT_TRUE(port.isOpen());
+    port.putString("two");
+    device.send("back");
+    ASSERT_TRUE(device.waitForReceived(6, 5000));
+    EXPECT_EQ(device.received(), serialtest::bytes("onetwo"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rx.got.size() >= 4; }, 5000));
+    EXPECT_EQ(rx.got, serialtest::bytes("back"));
+}
+
+TEST_F(ComPortTest, PortZeroAsksThePromptAndCancelFailsTheOpen) {
+    port.setComNumber(0);
+    int asked = 0;
+    std::optional<std::string> answer;
+    ComPort::setPortPrompt([&]() {
+        ++asked;
+        return answer;
+    });
+    EXPECT_THROW(port.setOpen(true), ComPortError); // cancelled
+    answer = "COM3";
+    port.setOpen(true);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(asked, 2);
+    port.setOpen(false);
+
+    port.setPromptForPort(false);
+    EXPECT_THROW(port.setOpen(true), ComPortError);
+    EXPECT_EQ(asked, 2);
+    ComPort::setPortPrompt(nullptr);
+    port.setPromptForPort(true);
+    EXPECT_THROW(port.setOpen(true), ComPortError);
+}
+
+TEST_F(ComPortTest, FarEndClosedMidStreamLeavesThePortClosedWithoutSpinning) {
+    Receiver rx;
+    rx.attach(port);
+    QSignalSpy gone(&port, &ComPort::closedByDevice);
+    port.setOpen(true);
+    device.start();
+    const Bytes burst = pattern(4 << 20);
+    device.send(burst);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rx.got.size() > 100000; }, 60000));
+    device.disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.count() == 1; }, 10000));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.outBuffUsed(), 0);
+
+    const double before = cpuSeconds();
+    QTest::qWait(1000);
+    EXPECT_LT(cpuSeconds() - before, 0.5);
+    // Whatever had arrived is delivered, in order, nothing changed.
+    while (port.charReady() > 0)
+        rx.got.push_back(port.getChar());
+    ASSERT_LE(rx.got.size(), burst.size());
+    EXPECT_TRUE(std::equal(rx.got.begin(), rx.got.end(), burst.begin()));
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_THROW(port.putString("x"), ComPortError); // reopening a gone device fails
+}
+
+TEST_F(ComPortTest, DeviceGoneWhileNobodyReadsKeepsTheBytesAndDoesNotSpin) {
+    port.setInSize(4096);
+    port.setOpen(true);
+    device.start();
+    device.send(pattern(20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.charReady() == 4096; }, 10000));
+    device.disconnect();
+    const double before = cpuSeconds();
+    QTest::qWait(1000);
+    EXPECT_LT(cpuSeconds() - before, 0.5);
+    const Bytes sent = pattern(4096);
+    Bytes got;
+    QSignalSpy gone(&port, &ComPort::closedByDevice);
+    while (port.charReady() > 0)
+        got.push_back(port.getChar());
+    EXPECT_EQ(got, sent);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.count() == 1; }, 10000));
+    EXPECT_FALSE(port.isOpen());
+}
+
+} // namespace
