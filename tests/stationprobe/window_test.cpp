@@ -88,6 +88,27 @@ TEST_F(StationWindow, ExchangeOnADeadPortWarnsTwiceAndCountsNoSend) {
     EXPECT_EQ(text("Edit7"), q("无应答"));
 }
 
+TEST_F(StationWindow, TabKeyVisitsTheTabStopsInTheirOrder) {
+    create(ansi(kMissingPort), std::nullopt);
+    auto tabStops = [&] {
+        QStringList names;
+        QWidget* start = child("Edit1");
+        QWidget* w = start;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible())
+                names << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != start);
+        return names;
+    };
+    // The parameter fields are disabled in read mode.
+    EXPECT_EQ(tabStops(),
+              (QStringList{"Edit1", "CheckBox2", "Button1", "Button2", "CheckBox1", "Edit9"}));
+    tick("CheckBox3", true);
+    EXPECT_EQ(tabStops(), (QStringList{"Edit1", "Edit2", "Edit3", "CheckBox2", "Button1", "Button2",
+                                       "CheckBox1", "Edit9"}));
+}
+
 TEST_F(StationWindow, ReadWriteSwitchEnablesAndResetsTheParameterFields) {
     create(ansi(kMissingPort), std::nullopt);
     tick("CheckBox3", true);
