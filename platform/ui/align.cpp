@@ -45,8 +45,10 @@ private:
 };
 
 Aligner* alignerOf(const QWidget* parent) {
-    return parent->findChild<Aligner*>(QStringLiteral("platformAligner"),
-                                       Qt::FindDirectChildrenOnly);
+    for (QObject* o : parent->children())
+        if (auto* a = dynamic_cast<Aligner*>(o))
+            return a;
+    return nullptr;
 }
 
 int groupOf(Align a) {
@@ -205,8 +207,9 @@ Align alignOf(const QWidget* w) {
 void realign(QWidget* parent) {
     if (Aligner* aligner = alignerOf(parent))
         aligner->realign();
-    for (Aligner* inner : parent->findChildren<Aligner*>())
-        inner->realign();
+    for (QWidget* inner : parent->findChildren<QWidget*>())
+        if (Aligner* aligner = alignerOf(inner))
+            aligner->realign();
 }
 
 } // namespace platform::ui

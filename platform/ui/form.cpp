@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPointer>
 #include <vector>
 
@@ -29,6 +30,9 @@ void Form::setClientSize(int w, int h) {
 }
 
 QMargins Form::frameMargins() const {
+    // The offscreen platform draws no frame (what it reports is made up).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {};
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
@@ -36,6 +40,10 @@ QMargins Form::frameMargins() const {
 }
 
 void Form::setOuterBounds(int left, int top, int width, int height) {
+    // Before the window manager frames a window its frame is unknown: keep
+    // the outer rectangle asked for and apply it again once shown, so a
+    // stored size does not grow by the frame at every run.
+    m_pendingOuter = isVisible() ? QRect() : QRect(left, top, width, height);
     const QMargins m = frameMargins();
     setGeometry(left + m.left(), top + m.top(), std::max(0, width - m.left() - m.right()),
                 std::max(0, height - m.top() - m.bottom()));
@@ -43,7 +51,7 @@ void Form::setOuterBounds(int left, int top, int width, int height) {
 }
 
 QRect Form::outerBounds() const {
-    return frameGeometry();
+    return geometry().marginsAdded(frameMargins());
 }
 
 void Form::setOuterLeft(int left) {
@@ -91,6 +99,10 @@ void Form::setVisible(bool visible) {
         realign(this);
     }
     QWidget::setVisible(visible);
+    if (visible && m_pendingOuter.isValid() && !frameMargins().isNull()) {
+        const QRect o = m_pendingOuter;
+        setOuterBounds(o.left(), o.top(), o.width(), o.height());
+    }
     if (!visible && m_modalLoop)
         m_modalLoop->exit();
 }

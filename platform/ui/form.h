@@ -71,6 +71,7 @@ private:
 
     AnsiString m_caption;
     QSize m_notifiedSize{-1, -1};
+    QRect m_pendingOuter;
     bool m_created = false;
     QEventLoop* m_modalLoop = nullptr;
 };

@@ -1,0 +1,105 @@
+// Aligned panels, the status bar and the lamp, laid out as the main windows
+// are: a left column, a bottom region above the status bar, a client view.
+#include "ui/form.h"
+#include "ui/lamp.h"
+#include "ui/panel.h"
+#include "ui/statusbar.h"
+
+#include "text/exception.h"
+
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+using platform::ansi;
+
+namespace {
+struct Window : Form {
+    Window() { createForm(); }
+};
+} // namespace
+
+TEST(Layout, AlignedControlsShareTheWindowAndFollowItsSize) {
+    Window w;
+    w.setClientSize(680, 480);
+    auto* left = new Panel(&w);
+    left->resize(113, 10);
+    left->setAlign(Align::Left);
+    auto* bottom = new Panel(&w);
+    bottom->resize(10, 111);
+    bottom->setAlign(Align::Bottom);
+    auto* status = new StatusBar(&w); // created last, still at the very bottom
+    auto* client = new QTextEdit(&w);
+    setAlign(client, Align::Client);
+    w.show();
+
+    EXPECT_EQ(status->geometry(), QRect(0, 461, 680, 19));
+    EXPECT_EQ(bottom->geometry(), QRect(0, 350, 680, 111));
+    EXPECT_EQ(left->geometry(), QRect(0, 0, 113, 350));
+    EXPECT_EQ(client->geometry(), QRect(113, 0, 567, 350));
+
+    w.setClientSize(800, 600);
+    EXPECT_EQ(status->geometry(), QRect(0, 581, 800, 19));
+    EXPECT_EQ(client->geometry(), QRect(113, 0, 687, 470));
+
+    bottom->hide(); // a hidden control takes no room
+    EXPECT_EQ(left->geometry(), QRect(0, 0, 113, 581));
+    left->resize(200, left->height()); // a new width of a left column moves the rest
+    EXPECT_EQ(client->geometry(), QRect(200, 0, 600, 581));
+}
+
+TEST(Layout, PanelChildrenStandInsideTheBevelsEvenBeforeTheWindowShows) {
+    Window w;
+    w.setClientSize(300, 300);
+    auto* column = new Panel(&w);
+    column->setBevelOuter(Panel::Bevel::None);
+    column->resize(113, 10);
+    column->setAlign(Align::Left);
+    auto* top = new Panel(column);
+    top->setBevelOuter(Panel::Bevel::Lowered);
+    top->resize(10, 169);
+    top->setAlign(Align::Top);
+    auto* inner = new Panel(top);
+    inner->setBevelOuter(Panel::Bevel::Raised);
+    inner->setBevelInner(Panel::Bevel::Lowered);
+    inner->setBorderWidth(2);
+    auto* fill = new QWidget(inner);
+    setAlign(fill, Align::Client);
+    inner->setAlign(Align::Client);
+
+    EXPECT_EQ(column->geometry(), QRect(0, 0, 113, 300));
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 113, 169));
+    EXPECT_EQ(inner->geometry(), QRect(1, 1, 111, 167)) << "inside the lowered bevel";
+    EXPECT_EQ(fill->geometry(), QRect(4, 4, 103, 159)) << "bevel, border, bevel";
+}
+
+TEST(StatusBar, PanelsKeepTheirTextsAndTheLastStretches) {
+    Window w;
+    w.setClientSize(680, 480);
+    auto* bar = new StatusBar(&w);
+    for (int width : {200, 120, 120, 50})
+        bar->addPanel(width);
+    bar->setPanelText(1, ansi("发送：0"));
+    bar->setPanelText(3, ansi("版本号：V1.22"));
+    w.show();
+    EXPECT_EQ(bar->panelCount(), 4);
+    EXPECT_EQ(bar->panelText(1), ansi("发送：0"));
+    EXPECT_EQ(bar->panelText(0), "");
+    EXPECT_EQ(bar->panelText(3), ansi("版本号：V1.22"));
+    EXPECT_EQ(bar->panelRect(2), QRect(320, 0, 120, 19));
+    EXPECT_EQ(bar->panelRect(3), QRect(440, 0, 240, 19));
+    for (int bad : {-1, 4})
+        EXPECT_THROW(bar->setPanelText(bad, "x"), platform::Exception) << bad;
+    bar->grab(); // paints without fault
+}
+
+TEST(Lamp, KeepsItsColour) {
+    Lamp lamp;
+    lamp.resize(19, 19);
+    EXPECT_EQ(lamp.color(), QColor(Qt::white));
+    lamp.setColor(QColor(255, 0, 0));
+    EXPECT_EQ(lamp.color(), QColor(255, 0, 0));
+    const QImage image = lamp.grab().toImage();
+    EXPECT_EQ(image.pixelColor(9, 9), QColor(255, 0, 0)) << "the circle is filled";
+    EXPECT_NE(image.pixelColor(0, 0), QColor(255, 0, 0)) << "the corners are not";
+}
