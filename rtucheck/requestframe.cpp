@@ -3,6 +3,7 @@
 #include "hextext.h"
 
 #include "portlook/crc16.h"
+#include "text/numbers.h"
 
 #include <span>
 
@@ -18,16 +19,6 @@ namespace {
 
 bool isScanBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -46,8 +37,8 @@ bool readHexPair(std::string_view pair, std::uint32_t& value) {
         return false;
     std::uint32_t number = 0;
     bool any = false;
-    for (; i < pair.size() && hexDigit(pair[i]) >= 0; ++i) {
-        number = number * 16 + static_cast<std::uint32_t>(hexDigit(pair[i]));
+    for (; i < pair.size() && platform::hexDigitValue(pair[i]) >= 0; ++i) {
+        number = number * 16 + static_cast<std::uint32_t>(platform::hexDigitValue(pair[i]));
         any = true;
     }
     if (!any)

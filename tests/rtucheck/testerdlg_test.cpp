@@ -461,6 +461,9 @@ TEST_F(RtuTesterDialog, OnlyExitWithTheFocusEscAndTheCloseBoxEndTheDialog) {
 }
 
 TEST_F(RtuTesterDialog, TheAboutItemOpensTheAboutBoxOverTheDialog) {
+    openCom1();
+    setCommand("010300000001");
+    click("m_btnRepeatSend");
     QTest::keyClick(dlg.get(), Qt::Key_Space, Qt::AltModifier);
     EXPECT_TRUE(dlg->systemMenu()->isVisible());
     dlg->systemMenu()->hide();
@@ -474,6 +477,8 @@ TEST_F(RtuTesterDialog, TheAboutItemOpensTheAboutBoxOverTheDialog) {
         EXPECT_EQ(child<QPushButton>(about, "aboutOk")->text(), QStringLiteral("確定"));
         EXPECT_FALSE(child<QLabel>(about, "aboutIcon")->pixmap().isNull());
         EXPECT_EQ(about->parentWidget(), dlg.get());
+        // The repeat goes on sending behind the about box.
+        EXPECT_TRUE(testgui::waitUntil([&] { return slave.requestsServed() >= 1; }, 10000));
         checked = true;
         QTest::keyClick(about, Qt::Key_Escape);
     });
