@@ -171,24 +171,19 @@ TEST_F(Exchange, FullSizeAnswerIsShownWhole) {
 
 TEST_F(Exchange, SilentStationPassesSevenTimesThenCountsTheEighth) {
     text(Control::Edit7) = "";
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 1; i <= 7; ++i) {
         exchangeWith({});
-        EXPECT_EQ(pauses.back(),
-                  static_cast<std::uint32_t>(i == 9 ? 100 : (i == 8 ? 700 : i * 100)))
-            << i;
-        if (i < 8) {
-            EXPECT_EQ(counters(), (std::vector<std::int32_t>{0, 0, 0})) << i;
-            EXPECT_EQ(text(Control::Edit7), "") << i;
-            EXPECT_EQ(text(Control::Edit6), "0");
-        }
-        if (i == 8) {
-            EXPECT_EQ(counters(), (std::vector<std::int32_t>{0, 1, 1}));
-            EXPECT_EQ(text(Control::Edit7), ansi("无应答"));
-            EXPECT_EQ(text(Control::Edit5), "1");
-        }
+        EXPECT_EQ(counters(), (std::vector<std::int32_t>{0, 0, 0})) << i;
+        EXPECT_EQ(text(Control::Edit6), "0") << i;
+        EXPECT_EQ(text(Control::Edit7), "") << i;
     }
-    // Eight pauses: seven silent retries, none for the counted one, then the
-    // ninth starts over.
+    exchangeWith({});
+    EXPECT_EQ(counters(), (std::vector<std::int32_t>{0, 1, 1}));
+    EXPECT_EQ(text(Control::Edit5), "1");
+    EXPECT_EQ(text(Control::Edit7), ansi("无应答"));
+    exchangeWith({});
+    // Growing pauses for the seven silent retries, none for the counted
+    // eighth, and the ninth starts over.
     EXPECT_EQ(pauses, (std::vector<std::uint32_t>{100, 200, 300, 400, 500, 600, 700, 100}));
     EXPECT_EQ(state.NoAnswerRetries, 1);
     // The request log grows while nothing comes back.

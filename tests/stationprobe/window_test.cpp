@@ -14,7 +14,8 @@ using platform::ui::MessageIcon;
 
 namespace {
 
-const char* const kMissingPort = "/nonexistent/ttyS9";
+// Nine characters, as many as the port prompt keeps.
+const char* const kMissingPort = "/nonexist";
 
 class StationWindow : public WindowTest {
 protected:
