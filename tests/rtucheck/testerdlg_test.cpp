@@ -155,9 +155,12 @@ TEST_F(RtuTesterDialog, StartsWithTheDefaultsAndTheFocusInThePortBox) {
     for (QObject* c : dlg->children())
         controls += c->property("controlId").isValid() ? 1 : 0;
     EXPECT_EQ(controls, 69);
-    // Dialog units of the template's font: Exit lies right of and below Send.
-    EXPECT_GT(dlg->control(8)->x(), dlg->control(1014)->x());
-    EXPECT_GT(dlg->control(8)->y(), dlg->control(1015)->y());
+    // Placed in dialog units of the template's font.
+    const platform::ui::DialogBaseUnits units = dlg->baseUnits();
+    EXPECT_GT(units.x, 0);
+    EXPECT_EQ(dlg->control(1014)->geometry(),
+              platform::ui::dialogUnitsToPixels(units, 245, 132, 40, 14));
+    EXPECT_EQ(dlg->size(), platform::ui::dialogUnitsToPixels(units, 0, 0, 340, 290).size());
 
     const QList<QAction*> items = dlg->systemMenu()->actions();
     ASSERT_GE(items.size(), 2);
@@ -371,6 +374,17 @@ TEST_F(RtuTesterDialog, BadDecimalsPromptButTheRepeatStarts) {
     EXPECT_EQ(dlg->focusWidget(), named("m_editDecimals"));
 }
 
+TEST_F(RtuTesterDialog, DecimalsOutOfRangePromptAtTheSendAndAtEveryValue) {
+    openCom1();
+    setCommand("010300000002");
+    named<QLineEdit>("m_editDecimals")->setText("200");
+    click("m_btnSend");
+    // The value stays stored, is written back and fails again for each value.
+    EXPECT_EQ(boxes.count(rangePrompt(0, 100)), 3);
+    EXPECT_EQ(values(), (QStringList{" 0.000", " 0.000"}));
+    EXPECT_EQ(text("m_editDecimals"), "200");
+}
+
 TEST_F(RtuTesterDialog, TypingACommandReadsTheNumberFieldsToo) {
     named<QLineEdit>("m_editRepeatSeconds")->setText("abc");
     testgui::typeText(named("m_editCommand"), "0");
@@ -534,4 +548,26 @@ TEST_F(RtuScriptedReplies, A130ByteReplyComesInOverTwoExchanges) {
     click("m_btnSend");
     EXPECT_TRUE(text("m_editReceived").startsWith("646566"));
     EXPECT_EQ(text("m_editReceived").mid(60, 6), "000102");
+}
+
+TEST(RtuTesterApplication, RunsTheDialogModallyAndEndsWithExitCodeZero) {
+    testgui::MessageRecorder boxes;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CTesterDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(theApp.m_pMainWnd, dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(dialog, Qt::Key_F1);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ran = true;
+    });
+    EXPECT_EQ(runApplication(theApp), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(platform::defaultCodePage(), platform::CodePage::Cp950);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("說明開啟失敗."));
+    EXPECT_EQ(boxes.last().caption, programName());
+    platform::setDefaultCodePage(platform::CodePage::Cp936);
 }

@@ -114,8 +114,14 @@ void Dialog::appendSystemMenuItem(unsigned command, const AnsiString& text) {
 void Dialog::refreshSystemMenu() {
     const bool minimised = isMinimized();
     const bool maximised = isMaximized();
+    // Without minimise and maximise boxes the menu holds only Move and Close.
+    const bool minMax = windowFlags().testFlag(Qt::WindowMinMaxButtonsHint);
     for (QAction* action : m_systemMenu->actions()) {
-        switch (action->data().toUInt()) {
+        const unsigned command = action->data().toUInt();
+        if (command == SysCommand::Restore || command == SysCommand::Size ||
+            command == SysCommand::Minimize || command == SysCommand::Maximize)
+            action->setVisible(minMax);
+        switch (command) {
         case SysCommand::Restore:
             action->setEnabled(minimised || maximised);
             break;
