@@ -12,6 +12,40 @@ using serialtest::bytes;
 using serialtest::ModbusSlave;
 using serialtest::PtyPair;
 
+TEST(VirtualInstrumentTest, FramesByLengthOrSilenceAndSendsUnsolicited) {
+    PtyPair pty;
+    serialtest::VirtualInstrument device(pty);
+    std::vector<Bytes> requests;
+    device.setHandler([&](const Bytes& request) {
+        requests.push_back(request);
+        return std::optional<Bytes>(Bytes(request.rbegin(), request.rend()));
+    });
+    device.setFrameLength(3);
+    device.start();
+    platform::SerialLine line;
+    ASSERT_TRUE(line.open(pty.slavePath()));
+    ASSERT_TRUE(line.setTimeouts({100, 0, 2000}));
+    auto roundTrip = [&](std::string_view out, std::size_t expect) {
+        std::uint32_t n = 0;
+        EXPECT_TRUE(line.write(out.data(), static_cast<std::uint32_t>(out.size()), n));
+        Bytes in(64);
+        std::uint32_t got = 0;
+        EXPECT_TRUE(line.read(in.data(), static_cast<std::uint32_t>(expect), got));
+        in.resize(got);
+        return in;
+    };
+    EXPECT_EQ(roundTrip("abcdef", 6), bytes("cbafed"));
+    device.setFrameLength(0); // now by the quiet interval
+    EXPECT_EQ(roundTrip("xyz1", 4), bytes("1zyx"));
+    device.stop();
+    EXPECT_EQ(requests.size(), 3u);
+
+    device.start();
+    device.send("hello");
+    ASSERT_TRUE(device.waitUntilSent(2000));
+    EXPECT_EQ(roundTrip("", 5), bytes("hello"));
+}
+
 class ModbusSlaveTest : public ::testing::Test {
 protected:
     void SetUp() override {

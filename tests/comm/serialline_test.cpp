@@ -1,8 +1,12 @@
 #include "comm/serialline.h"
 #include "ptypair.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -64,6 +68,28 @@ TEST(SerialLineOpen, SecondOpenOfAHeldPortIsRefusedWithFive) {
     // Released by close, the port opens again.
     ASSERT_TRUE(first.close());
     EXPECT_TRUE(second.open("COM5")) << second.lastError();
+}
+
+// Run by the next test in a process of its own.
+TEST(SerialLineOpen, DISABLED_OpensThePortNamedInTheEnvironment) {
+    SerialLine line;
+    const bool ok = line.open(qgetenv("SERIALLINE_OPEN_PATH").toStdString());
+    std::cout << "open-result=" << (ok ? 0u : line.lastError()) << std::endl;
+}
+
+TEST(SerialLineOpen, APortHeldHereIsRefusedToAnotherProcess) {
+    PtyPair pty;
+    SerialLine held;
+    ASSERT_TRUE(held.open(pty.slavePath()));
+    QProcess other;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("SERIALLINE_OPEN_PATH", QString::fromStdString(pty.slavePath()));
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=SerialLineOpen.DISABLED_OpensThePortNamedInTheEnvironment"});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    EXPECT_TRUE(other.readAllStandardOutput().contains("open-result=5"));
 }
 
 TEST(SerialLineOpen, CallsOnAClosedLineFailWithSix) {
