@@ -247,6 +247,29 @@ TEST_F(RtuTesterDialog, AnExceptionReplyIsShownWithoutValues) {
     EXPECT_TRUE(values().isEmpty());
 }
 
+TEST_F(RtuTesterDialog, AWriteFailureShowsItsUnownedBoxAndTheExchangeGoesOn) {
+    openCom1();
+    setCommand("010300000002");
+    slave.disconnect(); // the device goes away
+    ASSERT_TRUE(testgui::waitUntil([&] { return !pty.isMasterOpen(); }, 5000));
+    // The box has no owner: Send can be pressed while it is open, and that
+    // runs an exchange of its own inside the first one.
+    int nested = 0;
+    boxes.setInsideBox([&](const testgui::RecordedBox&) {
+        if (nested++ == 0)
+            click("m_btnSend");
+    });
+    click("m_btnSend");
+    ASSERT_EQ(boxes.size(), 2);
+    for (const testgui::RecordedBox& box : boxes.boxes()) {
+        EXPECT_EQ(box.captionBytes, "GetLastError");
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.icon, platform::ui::MessageIcon::Information);
+    }
+    EXPECT_EQ(text("m_editReceived"), "");
+    EXPECT_TRUE(values().isEmpty());
+}
+
 TEST_F(RtuTesterDialog, SendWithNoPortOpenShowsTheBoxAndMovesNothing) {
     setCommand("010300000002");
     click("m_btnSend");
