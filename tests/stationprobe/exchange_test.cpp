@@ -23,9 +23,9 @@ const Bytes kGoodShort{0xAC, 0x01, 0x00, 0xAD};
 const Bytes kWrongFirst{0xAB, 0x01, 0x00, 0xAC};
 const Bytes kWrongSum{0xAC, 0x01, 0x02, 0x00, 0x05, 0x00};
 
-class Exchange : public ::testing::Test {
+class StationExchanges : public ::testing::Test {
 protected:
-    Exchange() : exchange(state, view, peer) {
+    StationExchanges() : exchange(state, view, peer) {
         view.texts[Control::Edit1] = "1";
         view.texts[Control::Edit2] = "0";
         view.texts[Control::Edit3] = "0";
@@ -50,7 +50,7 @@ protected:
     std::vector<std::uint32_t> pauses;
 };
 
-TEST_F(Exchange, RequestBytesAndLogLineFollowTheInputs) {
+TEST_F(StationExchanges, RequestBytesAndLogLineFollowTheInputs) {
     struct Case {
         bool write;
         const char *station, *address, *value;
@@ -80,7 +80,7 @@ TEST_F(Exchange, RequestBytesAndLogLineFollowTheInputs) {
     }
 }
 
-TEST_F(Exchange, GoodAnswersShowBytesAndValuesAndLeaveTheErrorFields) {
+TEST_F(StationExchanges, GoodAnswersShowBytesAndValuesAndLeaveTheErrorFields) {
     text(Control::Edit7) = "old reason";
     text(Control::Edit8) = "old sum";
     lines(Control::Memo4) = {"old"};
@@ -113,7 +113,7 @@ TEST_F(Exchange, GoodAnswersShowBytesAndValuesAndLeaveTheErrorFields) {
     EXPECT_EQ(view.enabled[Control::Button1], true);
 }
 
-TEST_F(Exchange, BadAnswersShowReasonSumAndValues) {
+TEST_F(StationExchanges, BadAnswersShowReasonSumAndValues) {
     struct Case {
         Bytes answer;
         Verdict verdict;
@@ -156,7 +156,7 @@ TEST_F(Exchange, BadAnswersShowReasonSumAndValues) {
     EXPECT_EQ(counters(), (std::vector<std::int32_t>{0, 5, 5}));
 }
 
-TEST_F(Exchange, FullSizeAnswerIsShownWhole) {
+TEST_F(StationExchanges, FullSizeAnswerIsShownWhole) {
     Bytes answer(256, 0x01);
     answer[0] = 0xAC;
     answer[2] = 0xFF;
@@ -169,7 +169,7 @@ TEST_F(Exchange, FullSizeAnswerIsShownWhole) {
     EXPECT_EQ(lines(Control::Memo3)[126], "data[126]=-10240");
 }
 
-TEST_F(Exchange, SilentStationPassesSevenTimesThenCountsTheEighth) {
+TEST_F(StationExchanges, SilentStationPassesSevenTimesThenCountsTheEighth) {
     text(Control::Edit7) = "";
     for (int i = 1; i <= 7; ++i) {
         exchangeWith({});
@@ -190,7 +190,7 @@ TEST_F(Exchange, SilentStationPassesSevenTimesThenCountsTheEighth) {
     EXPECT_EQ(lines(Control::Memo2).size(), 9u);
 }
 
-TEST_F(Exchange, RetryCountersOfEachCauseAreIndependent) {
+TEST_F(StationExchanges, RetryCountersOfEachCauseAreIndependent) {
     for (int i = 0; i < 14; ++i)
         exchangeWith(i % 2 ? kWrongSum : kWrongFirst);
     EXPECT_EQ(counters(), (std::vector<std::int32_t>{0, 0, 0}));
@@ -210,7 +210,7 @@ TEST_F(Exchange, RetryCountersOfEachCauseAreIndependent) {
     EXPECT_EQ(counters(), (std::vector<std::int32_t>{1, 2, 3}));
 }
 
-TEST_F(Exchange, RetryModeOffCountsEveryFailureAtOnce) {
+TEST_F(StationExchanges, RetryModeOffCountsEveryFailureAtOnce) {
     view.checked[Control::CheckBox1] = false;
     exchangeWith({});
     EXPECT_EQ(text(Control::Edit7), ansi("无应答"));
@@ -221,7 +221,7 @@ TEST_F(Exchange, RetryModeOffCountsEveryFailureAtOnce) {
     EXPECT_EQ(state.NoAnswerRetries + state.HeaderRetries + state.ChecksumRetries, 0);
 }
 
-TEST_F(Exchange, DeadPortNeverShowsNegativeSends) {
+TEST_F(StationExchanges, DeadPortNeverShowsNegativeSends) {
     peer.sendWorks = false;
     for (int i = 1; i <= 16; ++i) {
         exchangeWith({});
@@ -232,7 +232,7 @@ TEST_F(Exchange, DeadPortNeverShowsNegativeSends) {
     EXPECT_EQ(pauses.size(), 14u);
 }
 
-TEST_F(Exchange, SilentRetryTakesBackOnlyItsOwnSend) {
+TEST_F(StationExchanges, SilentRetryTakesBackOnlyItsOwnSend) {
     exchangeWith({});
     peer.sendWorks = false;
     exchangeWith({});
@@ -242,7 +242,7 @@ TEST_F(Exchange, SilentRetryTakesBackOnlyItsOwnSend) {
     EXPECT_EQ(counters(), (std::vector<std::int32_t>{1, 0, 1}));
 }
 
-TEST_F(Exchange, PortStepsRunInOrderAndTheButtonComesBack) {
+TEST_F(StationExchanges, PortStepsRunInOrderAndTheButtonComesBack) {
     std::vector<bool> buttonDuringSend;
     peer.duringSend = [&] { buttonDuringSend.push_back(view.enabled[Control::Button1]); };
     exchangeWith(kGoodShort);
@@ -251,7 +251,7 @@ TEST_F(Exchange, PortStepsRunInOrderAndTheButtonComesBack) {
     EXPECT_TRUE(view.enabled[Control::Button1]);
 }
 
-TEST_F(Exchange, ExchangeStartedWhileOneRunsDoesNothing) {
+TEST_F(StationExchanges, ExchangeStartedWhileOneRunsDoesNothing) {
     bool nested = true;
     peer.duringSend = [&] {
         nested = exchange.run();

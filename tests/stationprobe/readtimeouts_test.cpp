@@ -4,7 +4,7 @@
 
 using stationprobe::readTimeoutsForBaud;
 
-TEST(ReadTimeouts, EveryRateGetsFiniteTimeoutsNoShorterThanItsTableRow) {
+TEST(StationReadTimeouts, EveryRateGetsFiniteTimeoutsNoShorterThanItsTableRow) {
     struct Case {
         std::int32_t baud;
         std::uint32_t interval, total;
