@@ -329,6 +329,8 @@ void ComPort::setOpen(bool open) {
     }
     if (d->inSize < 1 || d->outSize < 1)
         throw ComPortError(ansi("串口缓冲区大小无效"));
+    if (d->stopBits != 1 && d->stopBits != 2)
+        throw ComPortError(ansi("串口 ") + name + ansi(" 不接受这些设置"));
 
     std::uint32_t error = 0;
     const int fd = tty::openExclusive(device, error);

@@ -176,12 +176,21 @@ TEST_F(ComPortTest, OpenAppliesTheLineSettingsAndHoldsThePort) {
     other.setComNumber(3);
     EXPECT_THROW(other.setOpen(true), ComPortError);
 
-    ComPort refused;
-    refused.setComNumber(3);
-    refused.setDataBits(9);
     port.setOpen(false);
-    EXPECT_THROW(refused.setOpen(true), ComPortError);
-    EXPECT_FALSE(refused.isOpen());
+    struct Case {
+        std::int32_t baud;
+        int dataBits, stopBits;
+    } refusedCases[] = {{9600, 9, 1}, {9600, 4, 1}, {9600, 8, 3}, {0, 8, 1}};
+    for (const Case& c : refusedCases) {
+        ComPort refused;
+        refused.setComNumber(3);
+        refused.setBaud(c.baud);
+        refused.setDataBits(c.dataBits);
+        refused.setStopBits(c.stopBits);
+        EXPECT_THROW(refused.setOpen(true), ComPortError) << c.baud << c.dataBits << c.stopBits;
+        EXPECT_FALSE(refused.isOpen());
+    }
+    port.setOpen(true); // the refusals left the port free
 }
 
 TEST_F(ComPortTest, CloseReleasesThePortAndReopenWorks) {
