@@ -148,16 +148,18 @@ TEST_F(StationLine, ExchangeWaitsHalfASecondBeforeItSends) {
 }
 
 TEST_F(StationLine, LateBytesHeadTheNextAnswer) {
+    // At 2400 baud a read ends 1000 ms after it began; this answer comes later.
     VirtualStation::Faults late;
-    late.delayMs = 700;
+    late.delayMs = 1400;
     station.injectNext(late);
     station.start();
-    create("COM1", std::nullopt);
+    create("COM1", ansi("2400"));
     child<QCheckBox>("CheckBox1")->setChecked(false);
     child<QPushButton>("Button1")->click();
     EXPECT_EQ(form->exchange().lastVerdict(), Verdict::NoAnswer);
     EXPECT_EQ(text("Edit7"), q("无应答"));
-    spinFor(600); // the late answer now waits in the queue
+    ASSERT_TRUE(station.waitUntilSent(5000));
+    spinFor(100); // the late answer now waits in the queue
 
     child<QPushButton>("Button1")->click();
     EXPECT_EQ(form->exchange().lastVerdict(), Verdict::WrongChecksum);
