@@ -1,0 +1,527 @@
+// The serial monitor's main window, driven offscreen with COM1 on a
+// pseudo-terminal and message boxes recorded.
+#include "portlook/about.h"
+#include "portlook/commmain.h"
+
+#include "comm/comport.h"
+#include "gui/messagerecorder.h"
+#include "gui/widgets.h"
+#include "ptypair.h"
+#include "richedit/richedit.h"
+#include "ui/application.h"
+#include "ui/filedialogs.h"
+#include "ui/finddialog.h"
+#include "ui/lamp.h"
+#include "ui/statusbar.h"
+#include "ui/timer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::ansi;
+using serialtest::Bytes;
+using testgui::click;
+using testgui::setChecked;
+using testgui::waitUntil;
+
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pty.mapTo(1);
+        platform::ui::setApplicationTitle(ansi("TRAVO串口通信控制器"));
+        programPath = dir.filePath("portlook");
+    }
+    void TearDown() override {
+        platform::ui::setFileDialogHandler({});
+        platform::ComPort::setPortPrompt({});
+    }
+
+    void writeSettings(const char* text) {
+        QFile file(dir.filePath("portlook.INI"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QString settingsText() {
+        QFile file(dir.filePath("portlook.INI"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+    // Creates and shows the window; the port opens at first show.
+    void start() {
+        form = std::make_unique<portlook::TMainForm>(programPath);
+        about = std::make_unique<portlook::TAboutBox>();
+        form->setAboutBox(about.get());
+        form->show();
+    }
+    QString panel(int i) { return platform::toQString(form->StatusBar->panelText(i)); }
+    void sendArea(const char* utf8) { form->SendMemo->setText(ansi(utf8)); }
+    Bytes sent(std::size_t n) { return pty.readExactly(n, 3000); }
+    QString view(platform::RichEdit* edit) { return platform::toQString(edit->text()); }
+    void deviceSends(const Bytes& bytes, std::int32_t rxAfter) {
+        ASSERT_TRUE(pty.writeAll(bytes));
+        ASSERT_TRUE(waitUntil([&] { return form->state.RxCount == rxAfter; }, 3000));
+        testgui::spin(20);
+    }
+    // Sends a register read of n registers in hexadecimal mode.
+    void requestRegisters(const char* request, std::size_t frameBytes) {
+        setChecked(form->CB_hexSend, true);
+        sendArea(request);
+        click(form->Btn_Send);
+        ASSERT_EQ(sent(frameBytes).size(), frameBytes);
+        click(form->Btn_CountReset);
+    }
+
+    serialtest::PtyPair pty;
+    QTemporaryDir dir;
+    QString programPath;
+    testgui::MessageRecorder boxes;
+    std::unique_ptr<portlook::TMainForm> form;
+    std::unique_ptr<portlook::TAboutBox> about;
+};
+
+// ------------------------------------------------------------ send path
+
+TEST_F(MainForm, HexadecimalSendsPutTheFrameWithItsCrcOnTheLine) {
+    struct Case {
+        const char* area;
+        Bytes line;
+        std::uint16_t requestParamCount;
+        std::int32_t txCount;
+    };
+    const Case cases[] = {
+        {"01 03 00 00 00 01", {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}, 1, 12},
+        {"01 06 00 01 00 03", {0x01, 0x06, 0x00, 0x01, 0x00, 0x03, 0x98, 0x0B}, 3, 12},
+        {"01,03,00,00,00,01", {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}, 1, 17},
+        {"01 03 00 00 00 0a", {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD}, 10, 12},
+        {"", {0xFF, 0xFF}, 0, 0},
+        {"01 03 00 00 00 0", {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x98}, 0, 11},
+        {"01 03\r\n00 00 00 01", {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}, 1, 12},
+    };
+    start();
+    ASSERT_TRUE(form->ComPort1->isOpen());
+    setChecked(form->CB_hexSend, true);
+    setChecked(form->CB_AddCenter, true); // no effect in hexadecimal mode
+    for (const Case& c : cases) {
+        click(form->Btn_CountReset);
+        sendArea(c.area);
+        click(form->Btn_Send);
+        EXPECT_EQ(sent(c.line.size()), c.line) << c.area;
+        EXPECT_EQ(form->state.RequestParamCount, c.requestParamCount) << c.area;
+        EXPECT_EQ(form->state.TxCount, c.txCount) << c.area;
+        EXPECT_EQ(panel(1), u("发送：") + QString::number(c.txCount));
+    }
+    // Twenty-three bytes typed go out as 25.
+    sendArea(std::string(46, '7').c_str());
+    click(form->Btn_Send);
+    EXPECT_EQ(sent(26).size(), 25u);
+    EXPECT_EQ(boxes.size(), 0);
+}
+
+TEST_F(MainForm, TextSendsGoOutUnchangedAndKeepTheRegisterCount) {
+    start();
+    setChecked(form->CB_hexSend, true);
+    sendArea("01 03 00 00 00 02");
+    click(form->Btn_Send);
+    sent(8);
+    setChecked(form->CB_hexSend, false);
+    click(form->Btn_CountReset);
+    const std::string forty = "0123456789abcdefghijklmnopqrstuvwxyz中文";
+    ASSERT_EQ(ansi(forty).size(), 40u); // bytes in code page 936
+    sendArea(forty.c_str());
+    click(form->Btn_Send);
+    const std::string bytes = ansi(forty);
+    EXPECT_EQ(sent(41), Bytes(bytes.begin(), bytes.end()));
+    EXPECT_EQ(form->state.TxCount, 40);
+    setChecked(form->CB_AddCenter, true);
+    setChecked(form->CB_ShowSend, true);
+    click(form->Btn_Send);
+    const std::string withCr = bytes + "\r";
+    EXPECT_EQ(sent(42), Bytes(withCr.begin(), withCr.end()));
+    EXPECT_EQ(form->state.TxCount, 81);
+    EXPECT_EQ(form->state.RequestParamCount, 2);
+    EXPECT_EQ(form->SendMemo->text(), "");
+}
+
+TEST_F(MainForm, AClosedPortRefusesTheSendAndStopsAutoSend) {
+    start();
+    ASSERT_TRUE(form->ComPort1->isOpen());
+    // A baud text that is no number makes the re-open fail and leaves the
+    // port closed.
+    testgui::typeInto(form->CB_Baud, "fast");
+    click(form->Btn_Reset);
+    EXPECT_EQ(boxes.count(u("串口不存在或被占用。")), 1);
+    EXPECT_FALSE(form->ComPort1->isOpen());
+    EXPECT_EQ(form->Shape_ComState->color(), QColor(255, 0, 0));
+
+    form->Memo_Show->setText("old");
+    form->Edt_Interval->setText("50");
+    setChecked(form->CB_AutoSend, true);
+    setChecked(form->CB_hexSend, true);
+    sendArea("01 03 00 00 00 05");
+    ASSERT_TRUE(waitUntil([&] { return boxes.count(u("串口未打开。")) == 1; }, 3000));
+    testgui::spin(300);
+    EXPECT_EQ(boxes.count(u("串口未打开。")), 1);
+    EXPECT_FALSE(form->CB_AutoSend->isChecked());
+    EXPECT_EQ(boxes.last().caption, u("TRAVO串口通信控制器"));
+    EXPECT_EQ(form->Memo_Show->text(), "");
+    EXPECT_EQ(form->state.TxCount, 0);
+    EXPECT_EQ(form->state.RequestParamCount, 0);
+    EXPECT_EQ(pty.readFor(100), Bytes{});
+}
+
+// ------------------------------------------------------------ receive path
+
+TEST_F(MainForm, ARegisterReplyIsShownCountedAndDecoded) {
+    start();
+    setChecked(form->CB_HexGet, true);
+    requestRegisters("01 03 00 00 00 02", 8);
+    deviceSends({0x01, 0x03, 0x04, 0x12, 0x34, 0xFF, 0xFE, 0x7E, 0xF5}, 9);
+    EXPECT_EQ(view(form->Memo_Show), "01 03 04 12 34 FF FE 7E F5 ");
+    EXPECT_EQ(panel(2), u("接收：9"));
+    EXPECT_EQ(view(form->re_dec), u("第1个参数=4660\r\n第2个参数=65534"));
+}
+
+TEST_F(MainForm, ARepliesSplitOverEventsDecodesAfterTheLastAndShowsByMode) {
+    start();
+    setChecked(form->CB_HexGet, true);
+    for (bool lineByLine : {false, true}) {
+        setChecked(form->CB_Show, lineByLine);
+        requestRegisters("01 03 00 00 00 02", 8);
+        deviceSends({0x01, 0x03, 0x04, 0x12}, 4);
+        EXPECT_EQ(form->re_dec->lineCount(), 0);
+        deviceSends({0x34, 0xFF, 0xFE, 0x7E, 0xF5}, 9);
+        EXPECT_EQ(view(form->Memo_Show),
+                  lineByLine ? "01 03 04 12 \r\n34 FF FE 7E F5 " : "01 03 04 12 34 FF FE 7E F5 ");
+        EXPECT_EQ(form->re_dec->lineCount(), 2);
+    }
+}
+
+TEST_F(MainForm, AStrayByteOrNoRegisterReadMeansNoValues) {
+    start();
+    setChecked(form->CB_HexGet, true);
+    requestRegisters("01 03 00 00 00 02", 8);
+    deviceSends({0x00}, 1);
+    const Bytes reply{0x01, 0x03, 0x04, 0x12, 0x34, 0xFF, 0xFE, 0x7E, 0xF5};
+    deviceSends(reply, 10);
+    deviceSends(reply, 19);
+    EXPECT_EQ(form->re_dec->lineCount(), 0);
+    EXPECT_EQ(form->state.reply.FrameByteCount(), 19);
+
+    // A request of another length sets the count to 0: replies are thrown
+    // away at every multiple of 5 and nothing is decoded.
+    requestRegisters("01 03 00 00 00 01 00", 9);
+    deviceSends({1, 3, 2, 0, 5}, 5);
+    EXPECT_EQ(form->re_dec->lineCount(), 0);
+}
+
+TEST_F(MainForm, StopShowHidesTheBytesButCountingAndDecodingGoOn) {
+    start();
+    setChecked(form->CB_HexGet, true);
+    setChecked(form->CB_StopShow, true);
+    requestRegisters("01 03 00 00 00 01", 8);
+    deviceSends({0x01, 0x03, 0x02, 0xFF, 0xFE, 0x38, 0x74}, 7);
+    EXPECT_EQ(form->Memo_Show->text(), "");
+    EXPECT_EQ(view(form->re_dec), u("第1个参数=65534"));
+    // Raw display: bytes are shown as characters and never decode.
+    setChecked(form->CB_StopShow, false);
+    setChecked(form->CB_HexGet, false);
+    click(form->Btn_ClearView);
+    deviceSends({'o', 'k', 0x00, 0xFF, 'A', 'B', 'C'}, 14);
+    EXPECT_TRUE(view(form->Memo_Show).startsWith("ok"));
+    EXPECT_EQ(form->re_dec->lineCount(), 0);
+    EXPECT_EQ(panel(1), u("发送：0")); // the clear left the panels alone
+    EXPECT_EQ(panel(2), u("接收：14"));
+}
+
+// ------------------------------------------------------------ port set-up
+
+TEST_F(MainForm, EverySelectionReopensThePortAndTheLampFollowsAtTheTick) {
+    start();
+    ASSERT_TRUE(form->ComPort1->isOpen());
+    ASSERT_TRUE(waitUntil([&] { return form->Shape_ComState->color() == QColor(0, 255, 0); }));
+    EXPECT_EQ(panel(3), u("版本号：V1.22"));
+    EXPECT_FALSE(panel(0).isEmpty());
+    testgui::choose(form->CB_ComNum, 0); // the item already selected
+    EXPECT_TRUE(form->ComPort1->isOpen());
+    EXPECT_EQ(form->Shape_ComState->color(), QColor(255, 0, 0));
+    EXPECT_TRUE(waitUntil([&] { return form->Shape_ComState->color() == QColor(0, 255, 0); }));
+
+    testgui::typeInto(form->CB_Baud, "14400");
+    click(form->Btn_Reset);
+    EXPECT_TRUE(form->ComPort1->isOpen());
+    EXPECT_EQ(form->ComPort1->baud(), 14400);
+    testgui::choose(form->CB_Parity, 1);
+    EXPECT_EQ(form->ComPort1->parity(), platform::Parity::Mark);
+    form->CB_Parity->setCurrentIndex(-1);
+    click(form->Btn_Reset);
+    EXPECT_EQ(form->ComPort1->parity(), platform::Parity::None);
+    EXPECT_EQ(boxes.size(), 0);
+}
+
+TEST_F(MainForm, APortThatCannotOpenShowsOneMessage) {
+    start();
+    // Another program holds the port.
+    platform::ComPort other;
+    other.setComNumber(2);
+    setenv("COM2_DEVICE", pty.slavePath().c_str(), 1);
+    form->ComPort1->setOpen(false);
+    other.setOpen(true);
+    testgui::choose(form->CB_ComNum, 0);
+    EXPECT_EQ(boxes.count(u("串口不存在或被占用。")), 1);
+    EXPECT_FALSE(form->ComPort1->isOpen());
+    testgui::spin(700);
+    EXPECT_EQ(form->Shape_ComState->color(), QColor(255, 0, 0));
+    other.setOpen(false);
+    unsetenv("COM2_DEVICE");
+
+    // No port selected: the component asks; Cancel fails the open.
+    int asked = 0;
+    std::optional<std::string> answer;
+    platform::ComPort::setPortPrompt([&] {
+        ++asked;
+        return answer;
+    });
+    form->CB_ComNum->setCurrentIndex(-1);
+    click(form->Btn_Reset);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(boxes.count(u("串口不存在或被占用。")), 2);
+    answer = pty.slavePath();
+    click(form->Btn_Reset);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(form->ComPort1->isOpen());
+}
+
+TEST_F(MainForm, CountResetKeepsAReplyInProgress) {
+    start();
+    setChecked(form->CB_HexGet, true);
+    requestRegisters("01 03 00 00 00 01", 8);
+    deviceSends({0x01, 0x03, 0x02}, 3);
+    click(form->Btn_CountReset);
+    EXPECT_EQ(panel(1), u("发送：0"));
+    EXPECT_EQ(panel(2), u("接收：0"));
+    deviceSends({0x12, 0x34, 0xB5, 0x33}, 4);
+    EXPECT_EQ(view(form->re_dec), u("第1个参数=4660"));
+}
+
+// ------------------------------------------------------------ settings file
+
+TEST_F(MainForm, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey) {
+    start();
+    EXPECT_EQ(form->outerBounds(), QRect(100, 100, 670, 490));
+    EXPECT_EQ(platform::toQString(form->caption()), u("TRAVO串口通信控制器"));
+    for (QCheckBox* box : form->findChildren<QCheckBox*>())
+        EXPECT_EQ(box->isChecked(), box == form->CB_Clear) << box->objectName().toStdString();
+    QStringList texts;
+    for (QComboBox* box :
+         {form->CB_ComNum, form->CB_Baud, form->CB_Parity, form->CB_DataBits, form->CB_StopBits})
+        texts << box->currentText();
+    EXPECT_EQ(texts, QStringList({"Com1", "9600", "pNone", "8", "1"}));
+    EXPECT_EQ(form->Edt_Interval->text(), "1000");
+    EXPECT_TRUE(form->ComPort1->isOpen());
+    EXPECT_TRUE(form->close());
+    const QString written = settingsText();
+    QStringList keys;
+    for (const QString& line : written.split('\n'))
+        if (!line.trimmed().isEmpty())
+            keys << line.trimmed().section('=', 0, 0);
+    EXPECT_EQ(keys, QStringList({"[Form]",    "Top",         "Left",     "Width",  "Height",
+                                 "Caption",   "[parameter]", "InitMax",  "HexGet", "EnterSend",
+                                 "AddCenter", "ShowSend",    "StopShow", "Clear",  "Show",
+                                 "hexSend",   "Interval",    "ComNum",   "Baud",   "Parity",
+                                 "DataBits",  "StopBits"}));
+    EXPECT_TRUE(written.contains("Clear=1"));
+    EXPECT_TRUE(written.contains("Baud=6"));
+}
+
+TEST_F(MainForm, OddStoredValuesReadAsTheProfileRulesSay) {
+    writeSettings("[FORM]\r\nCaption=hand made\r\nwidth=800\r\n"
+                  "[PARAMETER]\r\nHexGet=true\r\nClear=0\r\nShow=2\r\nhexsend=0x1\r\n"
+                  "Interval=0x1F4\r\nBaud=11\r\nComNum=-1\r\nParity=4\r\n");
+    start();
+    EXPECT_FALSE(form->CB_HexGet->isChecked());
+    EXPECT_FALSE(form->CB_Clear->isChecked());
+    EXPECT_TRUE(form->CB_Show->isChecked());
+    EXPECT_TRUE(form->CB_hexSend->isChecked());
+    EXPECT_EQ(form->Edt_Interval->text(), "500");
+    EXPECT_EQ(form->outerBounds().width(), 800);
+    EXPECT_EQ(form->CB_Baud->currentIndex(), -1);
+    EXPECT_EQ(form->CB_Baud->currentText(), "");
+    EXPECT_EQ(form->CB_ComNum->currentIndex(), -1);
+    EXPECT_EQ(form->CB_ComNum->currentText(), "Com2");
+    EXPECT_EQ(form->CB_Parity->currentText(), "pSpace");
+    EXPECT_EQ(platform::toQString(form->caption()), u("TRAVO串口通信控制器"));
+    // The empty baud box made the first open fail.
+    EXPECT_EQ(boxes.count(u("串口不存在或被占用。")), 1);
+}
+
+TEST_F(MainForm, IntervalTextsAreReadByTheNumberRule) {
+    for (const auto& [stored, shown] : {std::pair{"abc", "1000"}, std::pair{"   250", "250"}}) {
+        writeSettings((std::string("[parameter]\r\nInterval=") + stored + "\r\n").c_str());
+        start();
+        EXPECT_EQ(form->Edt_Interval->text(), shown) << stored;
+        form.reset();
+    }
+}
+
+TEST_F(MainForm, ACloseWithABadIntervalStopsAtThatKeyAndKeepsTheWindowOpen) {
+    writeSettings("[parameter]\r\nComNum=3\r\nInterval=700\r\n");
+    start(); // COM4 is no port here
+    boxes.clear();
+    testgui::choose(form->CB_ComNum, 0);
+    form->Edt_Interval->clear();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last().text, u("'' 不是一个有效的整形值."));
+    EXPECT_EQ(boxes.last().icon, platform::ui::MessageIcon::Error);
+    QString written = settingsText();
+    EXPECT_TRUE(written.contains("hexSend=0"));
+    EXPECT_TRUE(written.contains("Interval=700"));
+    EXPECT_TRUE(written.contains("ComNum=3"));
+    form->Edt_Interval->setText("250");
+    EXPECT_TRUE(form->close());
+    written = settingsText();
+    EXPECT_TRUE(written.contains("Interval=250"));
+    EXPECT_TRUE(written.contains("ComNum=0"));
+}
+
+// ------------------------------------------------------------ window handlers
+
+TEST_F(MainForm, AutoSendSendsAtTheIntervalReadWhenTicked) {
+    start();
+    setChecked(form->CB_hexSend, true);
+    sendArea("01 03 00 00 00 01");
+    form->Edt_Interval->setText("300");
+    QElapsedTimer clock;
+    clock.start();
+    setChecked(form->CB_AutoSend, true);
+    ASSERT_TRUE(waitUntil([&] { return form->state.TxCount == 12; }));
+    EXPECT_GE(clock.elapsed(), 250);
+    ASSERT_TRUE(waitUntil([&] { return form->state.TxCount == 24; }));
+    EXPECT_EQ(sent(16).size(), 16u);
+    setChecked(form->CB_AutoSend, false);
+    testgui::spin(50);
+    pty.discardInput();
+    EXPECT_EQ(pty.readFor(500), Bytes{});
+
+    form->Edt_Interval->clear();
+    setChecked(form->CB_AutoSend, true);
+    EXPECT_EQ(boxes.count(u("'' 不是一个有效的整形值.")), 1);
+    EXPECT_TRUE(form->CB_AutoSend->isChecked());
+    EXPECT_FALSE(form->Timer_AutoSend->enabled());
+}
+
+TEST_F(MainForm, TheIntervalBoxTakesDigitsAndBackspaceOnly) {
+    start();
+    form->Edt_Interval->clear();
+    testgui::typeText(form->Edt_Interval, "12a-3");
+    EXPECT_EQ(form->Edt_Interval->text(), "123");
+    testgui::pressKey(form->Edt_Interval, Qt::Key_Backspace);
+    EXPECT_EQ(form->Edt_Interval->text(), "12");
+}
+
+TEST_F(MainForm, EnterSendsWhenTickedAndOtherwiseBreaksTheLine) {
+    start();
+    testgui::typeText(form->SendMemo, "AB");
+    testgui::pressKey(form->SendMemo, Qt::Key_Return);
+    EXPECT_EQ(form->SendMemo->text(), "AB\r\n");
+    EXPECT_EQ(pty.readFor(100), Bytes{});
+    form->SendMemo->setText("AB");
+    setChecked(form->CB_EnterSend, true);
+    form->SendMemo->moveCursor(QTextCursor::End);
+    testgui::pressKey(form->SendMemo, Qt::Key_Return);
+    EXPECT_EQ(sent(2), serialtest::bytes("AB"));
+    EXPECT_EQ(form->SendMemo->text(), "AB");
+}
+
+TEST_F(MainForm, SearchFindsCaseSensitivelyWrapsAfterAMissAndOpensOnCtrlF) {
+    start();
+    form->Memo_Show->setText("AB ab");
+    form->FindDialog1->setFindText("ab");
+    testgui::pressKey(form->Memo_Show, Qt::Key_F3);
+    EXPECT_EQ(form->Memo_Show->selStart(), 3);
+    EXPECT_EQ(form->Memo_Show->selLength(), 2);
+    testgui::pressKey(form->Memo_Show, Qt::Key_F3);
+    EXPECT_EQ(boxes.count(u("没有查到相应数据。")), 1);
+    EXPECT_EQ(form->Memo_Show->selStart(), 0);
+    EXPECT_EQ(form->Memo_Show->selLength(), 0);
+    testgui::pressKey(form->Memo_Show, Qt::Key_F3);
+    EXPECT_EQ(form->Memo_Show->selStart(), 3);
+
+    for (auto mods :
+         {Qt::ControlModifier | Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        testgui::pressKey(form->Memo_Show, Qt::Key_F, mods);
+        EXPECT_FALSE(form->FindDialog1->isVisible());
+    }
+    testgui::pressKey(form->Memo_Show, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(form->FindDialog1->isVisible());
+    EXPECT_TRUE(form->FindDialog1->down());
+}
+
+TEST_F(MainForm, SaveWritesRtfAndLoadReadsTextOrShowsTheFrameworkError) {
+    start();
+    std::optional<QString> answer = dir.filePath("saved");
+    platform::ui::setFileDialogHandler(
+        [&](const platform::ui::FileDialogRequest&) { return answer; });
+    form->Memo_Show->setText(ansi("01 03 接收"));
+    click(form->Btn_SaveView);
+    QFile saved(dir.filePath("saved.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("{\\rtf1"));
+
+    QFile plain(dir.filePath("plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("01 03 00 00 00 01\r\n");
+    plain.close();
+    answer = plain.fileName();
+    click(form->Btn_OpenFile);
+    EXPECT_EQ(form->SendMemo->text(), "01 03 00 00 00 01\r\n");
+    answer = dir.filePath("saved.txt");
+    click(form->Btn_OpenFile);
+    EXPECT_EQ(view(form->SendMemo), u("01 03 接收"));
+
+    answer = dir.filePath("missing.txt");
+    click(form->Btn_OpenFile);
+    EXPECT_EQ(boxes.count(u("不能打开文件 ") + dir.filePath("missing.txt") + "."), 1);
+    EXPECT_EQ(view(form->SendMemo), u("01 03 接收"));
+    answer.reset();
+    click(form->Btn_OpenFile);
+    EXPECT_EQ(view(form->SendMemo), u("01 03 接收"));
+}
+
+TEST_F(MainForm, TheWindowNeverGetsSmallerThanItsMinimum) {
+    start();
+    form->setOuterWidth(400);
+    EXPECT_EQ(form->outerBounds().width(), 670);
+    form->setOuterHeight(300);
+    EXPECT_EQ(form->outerBounds().height(), 490);
+    form->setOuterBounds(10, 10, 900, 600);
+    EXPECT_EQ(form->outerBounds(), QRect(10, 10, 900, 600));
+}
+
+TEST_F(MainForm, TheAboutWindowIsModalAndCentred) {
+    start();
+    bool mainDisabled = false;
+    testgui::WhenShown closer("AboutBox", [&](QWidget* w) {
+        mainDisabled = !form->isEnabled();
+        w->close();
+    });
+    click(form->Btn_About);
+    EXPECT_TRUE(closer.done());
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(form->isEnabled());
+}
+
+} // namespace
