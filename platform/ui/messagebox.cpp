@@ -45,6 +45,9 @@ QString boxText(const AnsiString& bytes, CodePage cp) {
 void showRealBox(const MessageBoxRequest& r) {
     QMessageBox box;
     box.setObjectName(QStringLiteral("MessageBox"));
+    // A box shown before the main window (a start-up warning) must not end
+    // the program when it closes as the only window.
+    box.setAttribute(Qt::WA_QuitOnClose, false);
     box.setWindowTitle(boxText(r.caption, r.codePage));
     box.setTextFormat(Qt::PlainText);
     box.setText(boxText(r.text, r.codePage));

@@ -19,6 +19,7 @@ namespace {
 std::optional<std::string> askForPort() {
     QDialog dialog(QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("PortPrompt"));
+    dialog.setAttribute(Qt::WA_QuitOnClose, false); // asked before any window shows
     dialog.setWindowTitle(QString::fromUtf8("选择串口"));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QString::fromUtf8("串口:"), &dialog));

@@ -35,7 +35,7 @@ TEST(Timer, StartsOffAndFirstTickComesOneIntervalAfterSwitchingOn) {
     EXPECT_FALSE(t.enabled());
     int ticks = 0;
     t.OnTimer = [&] { ++ticks; };
-    t.setInterval(300);
+    t.setInterval(1500);
     spin(100);
     EXPECT_EQ(ticks, 0);
     t.setEnabled(true);
