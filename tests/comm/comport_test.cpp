@@ -256,7 +256,7 @@ TEST_F(ComPortTest, FarEndClosedMidStreamLeavesThePortClosedWithoutSpinning) {
 
     const double before = cpuSeconds();
     QTest::qWait(1000);
-    EXPECT_LT(cpuSeconds() - before, 0.5);
+    EXPECT_LT(cpuSeconds() - before, 0.25); // a spinning thread takes ~1 s
     // Whatever had arrived is delivered, in order, nothing changed.
     while (port.charReady() > 0)
         rx.got.push_back(port.getChar());
@@ -275,7 +275,7 @@ TEST_F(ComPortTest, DeviceGoneWhileNobodyReadsKeepsTheBytesAndDoesNotSpin) {
     device.disconnect();
     const double before = cpuSeconds();
     QTest::qWait(1000);
-    EXPECT_LT(cpuSeconds() - before, 0.5);
+    EXPECT_LT(cpuSeconds() - before, 0.25); // a spinning thread takes ~1 s
     const Bytes sent = pattern(4096);
     Bytes got;
     QSignalSpy gone(&port, &ComPort::closedByDevice);
