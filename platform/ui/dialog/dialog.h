@@ -76,7 +76,7 @@ public:
     // Connects a control's notification; it is ignored while an exchange runs.
     template <class Sender, class Signal, class Handler>
     void notify(Sender* sender, Signal signal, Handler handler) {
-        connect(sender, signal, this, [this, handler](auto&&...) {
+        connect(sender, signal, this, [this, handler] {
             if (!m_exchanging)
                 handler();
         });
