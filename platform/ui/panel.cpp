@@ -1,5 +1,7 @@
 #include "ui/panel.h"
 
+#include "ui/bevel.h"
+
 #include <QPainter>
 
 namespace platform::ui {
@@ -61,17 +63,8 @@ void Panel::paintEvent(QPaintEvent*) {
     auto bevel = [&](Bevel b) {
         if (b == Bevel::None)
             return;
-        const QColor light = palette().color(QPalette::Light);
-        const QColor dark = palette().color(QPalette::Dark);
-        const QColor& topLeft = b == Bevel::Raised ? light : dark;
-        const QColor& bottomRight = b == Bevel::Raised ? dark : light;
         for (int i = 0; i < m_bevelWidth && r.width() > 1 && r.height() > 1; ++i) {
-            p.setPen(topLeft);
-            p.drawLine(r.topLeft(), r.topRight());
-            p.drawLine(r.topLeft(), r.bottomLeft());
-            p.setPen(bottomRight);
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.drawLine(r.topRight(), r.bottomRight());
+            drawBevelRing(p, r, palette(), b == Bevel::Raised);
             r.adjust(1, 1, -1, -1);
         }
     };

@@ -1,6 +1,7 @@
 #include "ui/statusbar.h"
 
 #include "ui/align.h"
+#include "ui/bevel.h"
 
 #include "text/exception.h"
 
@@ -57,19 +58,12 @@ AnsiString StatusBar::panelText(int i) const {
 
 void StatusBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
     for (int i = 0; i < panelCount(); ++i) {
         // A sunken frame two pixels apart from its neighbour, text inside.
         QRect r = panelRect(i).adjusted(0, 2, -2, 0);
         if (r.width() < 2 || r.height() < 2)
             continue;
-        p.setPen(dark);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(light);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
+        drawBevelRing(p, r, palette(), false);
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    toQString(m_panels[static_cast<std::size_t>(i)].text));
