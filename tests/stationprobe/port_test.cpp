@@ -2,10 +2,9 @@
 #include "virtualstation.h"
 #include "windowfixture.h"
 
-#include <QTimer>
+#include <QElapsedTimer>
 
 #include <cstdio>
-#include <filesystem>
 #include <unistd.h>
 
 using namespace stationprobe;
@@ -59,7 +58,7 @@ protected:
 
 TEST_F(StationLine, CancelledPromptsOpenCom1At9600EightNOne) {
     create(std::nullopt, std::nullopt);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes.size(), 0);
     EXPECT_TRUE(form->port().isOpen());
     EXPECT_EQ(text("Label1"), "COM1");
     EXPECT_EQ(text("Label2"), "9600");
@@ -75,7 +74,7 @@ TEST_F(StationLine, TypedTextsAreCutToNineBytesAndTheRateIsTheirLeadingNumber) {
     ShortLink link(pty.slavePath());
     ASSERT_EQ(link.path().size(), 9u);
     create(ansi(link.path() + "XYZ"), ansi("2400baud!!"));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes.size(), 0);
     EXPECT_EQ(text("Label1"), QString::fromStdString(link.path()));
     EXPECT_EQ(text("Label2"), "2400baud!");
     EXPECT_EQ(ptyLine(pty.masterFd()).baud, 2400u);
@@ -83,15 +82,14 @@ TEST_F(StationLine, TypedTextsAreCutToNineBytesAndTheRateIsTheirLeadingNumber) {
 
 TEST_F(StationLine, BaudTextWithoutNumberIsRefusedByTheLine) {
     create("COM1", ansi("fast"));
-    std::vector<QString> expected{q("串口参数设置失败！！！")};
-    EXPECT_EQ(boxTexts(), expected);
+    EXPECT_EQ(boxes.texts(), QStringList{q("串口参数设置失败！！！")});
     EXPECT_EQ(text("Label1"), "COM1");
 }
 
 TEST_F(StationLine, ReadsAndWritesAParameterOfAVirtualStation) {
     station.start();
     create("COM1", ansi("9600abc"));
-    child<QPushButton>("Button1")->click();
+    click("Button1");
     EXPECT_EQ(lastRequest(), (Bytes{0xAA, 0x01, 0xA0, 0x00, 0x00, 0x4B}));
     EXPECT_EQ(form->port().timeouts().readInterval, 300u);
     EXPECT_EQ(form->port().timeouts().readTotalConstant, 400u);
@@ -101,16 +99,16 @@ TEST_F(StationLine, ReadsAndWritesAParameterOfAVirtualStation) {
     EXPECT_EQ(memo("Memo3").first(), "data[0]=-32767");
     EXPECT_EQ(memo("Memo3").size(), 16);
 
-    child<QCheckBox>("CheckBox3")->setChecked(true);
+    tick("CheckBox3", true);
     child<QLineEdit>("Edit2")->setText("5");
     child<QLineEdit>("Edit3")->setText("-5");
-    child<QPushButton>("Button1")->click();
+    click("Button1");
     EXPECT_EQ(lastRequest(), (Bytes{0xAA, 0x01, 0x25, 0xFF, 0xFB, 0xCA}));
     EXPECT_EQ(station.parameter(5), -5);
     EXPECT_EQ(memo("Memo3"), QStringList{"data[0]=-5"});
     EXPECT_EQ(text("Edit4"), "2");
     EXPECT_EQ(text("Edit6"), "2");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes.size(), 0);
 }
 
 TEST_F(StationLine, ReadOfASilentStationEndsAfterTheTotalTimeoutOfItsRate) {
@@ -142,7 +140,7 @@ TEST_F(StationLine, ExchangeWaitsHalfASecondBeforeItSends) {
     create("COM1", std::nullopt, true);
     QElapsedTimer t;
     t.start();
-    child<QPushButton>("Button1")->click();
+    click("Button1");
     EXPECT_GE(t.elapsed(), 500);
     EXPECT_EQ(form->exchange().lastVerdict(), Verdict::Good);
 }
@@ -154,14 +152,14 @@ TEST_F(StationLine, LateBytesHeadTheNextAnswer) {
     station.injectNext(late);
     station.start();
     create("COM1", ansi("2400"));
-    child<QCheckBox>("CheckBox1")->setChecked(false);
-    child<QPushButton>("Button1")->click();
+    tick("CheckBox1", false);
+    click("Button1");
     EXPECT_EQ(form->exchange().lastVerdict(), Verdict::NoAnswer);
     EXPECT_EQ(text("Edit7"), q("无应答"));
     ASSERT_TRUE(station.waitUntilSent(5000));
-    spinFor(100); // the late answer now waits in the queue
+    testgui::spin(100); // the late answer now waits in the queue
 
-    child<QPushButton>("Button1")->click();
+    click("Button1");
     EXPECT_EQ(form->exchange().lastVerdict(), Verdict::WrongChecksum);
     const QStringList bytes = memo("Memo1");
     ASSERT_EQ(bytes.size(), 72);

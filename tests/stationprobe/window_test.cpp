@@ -19,8 +19,6 @@ const char* const kMissingPort = "/nonexist";
 
 class StationWindow : public WindowTest {
 protected:
-    void click(const char* button) { child<QPushButton>(button)->click(); }
-    void tick(const char* box, bool on) { child<QCheckBox>(box)->setChecked(on); }
     bool enabled(const char* name) { return child(name)->isEnabled(); }
     int memoLines(const char* memo) {
         const QString text = child<QPlainTextEdit>(memo)->toPlainText();
@@ -40,11 +38,11 @@ TEST_F(StationWindow, MissingPortWarnsThreeTimesAndTheWindowStartsInReadMode) {
     EXPECT_EQ(prompts[1].prompt, ansi("9600、4800、2400、1200"));
     EXPECT_EQ(prompts[1].defaultText, "9600");
 
-    EXPECT_EQ(boxTexts(), (std::vector<QString>{q("打开串口失败！！！"), q("设置缓冲区失败！！！"),
-                                                q("串口参数设置失败！！！")}));
-    for (const auto& box : boxes) {
+    EXPECT_EQ(boxes.texts(), (QStringList{q("打开串口失败！！！"), q("设置缓冲区失败！！！"),
+                                          q("串口参数设置失败！！！")}));
+    for (const auto& box : boxes.boxes()) {
         EXPECT_EQ(box.owner, nullptr);
-        EXPECT_EQ(box.caption, ansi("警告"));
+        EXPECT_EQ(box.caption, q("警告"));
         EXPECT_EQ(box.icon, MessageIcon::Warning);
     }
     for (const char* label : {"Label1", "Label2", "Label3"})
@@ -73,7 +71,7 @@ TEST_F(StationWindow, ExchangeOnADeadPortWarnsTwiceAndCountsNoSend) {
     create(ansi(kMissingPort), std::nullopt);
     boxes.clear();
     click("Button1");
-    EXPECT_EQ(boxTexts(), (std::vector<QString>{q("发送失败！！！"), q("读取失败！！！")}));
+    EXPECT_EQ(boxes.texts(), (QStringList{q("发送失败！！！"), q("读取失败！！！")}));
     // The log line goes below the 89 empty lines the memo starts with.
     auto* memo2 = child<QPlainTextEdit>("Memo2");
     EXPECT_EQ(memo2->blockCount(), 90);
@@ -218,17 +216,17 @@ TEST_F(StationWindow, TimerTicksWhileAWarningIsOpenStartNoSecondExchange) {
     create(ansi(kMissingPort), std::nullopt);
     boxes.clear();
     // Each warning stays open long enough for several ticks to arrive.
-    whileBoxOpen = [] { spinFor(60); };
+    boxes.setDwell(60);
     setText("Edit9", "10");
     click("Button2");
-    ASSERT_TRUE(spinUntil([&] { return boxes.size() >= 8; }));
+    ASSERT_TRUE(testgui::waitUntil([&] { return boxes.size() >= 8; }, 20000));
     click("Button2");
-    spinFor(50);
+    testgui::spin(50);
 
-    const auto texts = boxTexts();
-    for (std::size_t i = 0; i < texts.size(); ++i)
+    const QStringList texts = boxes.texts();
+    for (qsizetype i = 0; i < texts.size(); ++i)
         EXPECT_EQ(texts[i], i % 2 ? q("读取失败！！！") : q("发送失败！！！")) << i;
-    EXPECT_EQ(texts.size() % 2, 0u);
+    EXPECT_EQ(texts.size() % 2, 0);
     // One log line per exchange.
     EXPECT_EQ(memoLines("Memo2"), 89 + static_cast<int>(texts.size() / 2));
     // An exchange enables the single-send button at its end, also while timed.
@@ -269,14 +267,16 @@ TEST_F(StationWindow, AboutBoxHasNoOwnerAndNoIcon) {
     create(ansi(kMissingPort), std::nullopt);
     boxes.clear();
     bool usable = false;
-    whileBoxOpen = [&] { usable = form->isEnabled(); };
+    boxes.setInsideBox([&](const testgui::RecordedBox&) { usable = form->isEnabled(); });
     form->findChild<QAction*>("N3")->trigger();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, ansi("关于"));
-    EXPECT_EQ(boxes[0].icon, MessageIcon::None);
-    EXPECT_EQ(boxes[0].owner, nullptr);
+    ASSERT_EQ(boxes.size(), 1);
+    const testgui::RecordedBox& box = boxes.last();
+    EXPECT_EQ(box.caption, q("关于"));
+    EXPECT_EQ(box.icon, MessageIcon::None);
+    EXPECT_EQ(box.owner, nullptr);
+    EXPECT_FALSE(box.ownerDisabled);
     EXPECT_TRUE(usable);
-    const QStringList lines = platform::toQString(boxes[0].text).split("\r\n");
+    const QStringList lines = box.text.split("\r\n");
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].startsWith("  "));
     EXPECT_EQ(lines[2], q("如果您有什么问题，请与我们联系"));

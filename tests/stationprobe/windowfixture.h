@@ -2,14 +2,13 @@
 // A fresh main window per test, with the start-up prompts answered from a
 // script and every message box recorded and closed.
 
+#include "gui/messagerecorder.h"
+#include "gui/widgets.h"
 #include "stationprobe/comtest.h"
 #include "text/ansi.h"
 #include "ui/inputbox.h"
-#include "ui/messagebox.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,29 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace stationprobe::testing {
-
-// Runs the event loop for `ms`, or until `done` holds (false on time-out).
-inline void spinFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-template <class Condition> bool spinUntil(Condition done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -60,16 +40,10 @@ protected:
             }
             return answer;
         });
-        platform::ui::setMessageHandler([this](const platform::ui::MessageBoxRequest& box) {
-            boxes.push_back(box);
-            if (whileBoxOpen)
-                whileBoxOpen();
-        });
     }
     void TearDown() override {
         form.reset();
         platform::ui::setInputBoxHandler({});
-        platform::ui::setMessageHandler({});
     }
 
     // Answers the prompts (nothing: Cancel) and creates the window; the
@@ -101,17 +75,12 @@ protected:
         return child<QPushButton>(name)->text();
     }
     static QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-    std::vector<QString> boxTexts() const {
-        std::vector<QString> texts;
-        for (const auto& box : boxes)
-            texts.push_back(platform::toQString(box.text));
-        return texts;
-    }
+    void click(const char* button) { testgui::click(child<QPushButton>(button)); }
+    void tick(const char* box, bool on) { testgui::setChecked(child<QCheckBox>(box), on); }
 
     std::deque<std::optional<platform::AnsiString>> answers;
     std::vector<Prompt> prompts;
-    std::vector<platform::ui::MessageBoxRequest> boxes;
-    std::function<void()> whileBoxOpen;
+    testgui::MessageRecorder boxes;
     std::unique_ptr<TCFORM> form;
 };
 
