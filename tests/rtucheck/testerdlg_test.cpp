@@ -189,14 +189,22 @@ TEST_F(RtuTesterDialog, ReadsTwoRegistersBySizeSignAndDecimals) {
         QStringList shown;
     };
     const Case cases[] = {
-        {0, "0", 0, {"65526.000", "100.000"}}, {1, "0", 0, {"-10.000", "100.000"}},
-        {1, "1", 0, {"-1.000", "10.000"}},     {0, "2", 0, {"655.260", " 1.000"}},
-        {0, "0", 1, {"4294312036.000"}},       {1, "0", 1, {"-655260.000"}},
+        {0, "0", 0, {"65526.000", "100.000"}},
+        {1, "0", 0, {"-10.000", "100.000"}},
+        {1, "1", 0, {"-1.000", "10.000"}},
+        {0, "2", 0, {"655.260", " 1.000"}},
+        {0, "0", 1, {"4294312036.000"}},
+        {1, "0", 1, {"-655260.000"}},
+        // Typed over, the box has no selection, and that counts as signed.
+        {-1, "0", 0, {"-10.000", "100.000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "sign " << c.sign << " decimals " << c.decimals << " size item " << c.size);
-        testgui::choose(named<QComboBox>("m_comboSign"), c.sign);
+        if (c.sign < 0)
+            testgui::typeInto(named<QComboBox>("m_comboSign"), "Unsign");
+        else
+            testgui::choose(named<QComboBox>("m_comboSign"), c.sign);
         named<QLineEdit>("m_editDecimals")->setText(c.decimals);
         testgui::choose(named<QComboBox>("m_comboRegisterSize"), c.size);
         click("m_btnSend");
