@@ -179,8 +179,14 @@ TEST_F(StationWindow, TimedSendingTakesItsIntervalFromTheEditWhenStarted) {
         const char* text;
         int interval;
     };
-    const Case cases[] = {{"4000", 4000}, {"2500ms", 2500}, {"  1000", 1000},
-                          {"abc", 0},     {"", 0},          {"0", 0}};
+    const Case cases[] = {{"4000", 4000},
+                          {"2500ms", 2500},
+                          {"  1000", 1000},
+                          {"abc", 0},
+                          {"", 0},
+                          {"0", 0},
+                          // A negative interval reaches the timer as it is and never ticks.
+                          {"-1", -1}};
     for (const Case& c : cases) {
         setText("Edit9", c.text);
         click("Button2");
