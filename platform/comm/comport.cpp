@@ -29,6 +29,8 @@ constexpr auto kCloseFlushLimit = std::chrono::milliseconds(500);
 // A write that finds no room for this long gives up instead of hanging.
 constexpr auto kOutputStallLimit = std::chrono::seconds(10);
 constexpr std::size_t kChunk = 65536;
+// What a gone device's driver can still hold is small; this only bounds it.
+constexpr std::size_t kGoneDrainLimit = std::size_t(1) << 20;
 
 std::mutex g_promptMutex;
 ComPort::PortPrompt g_prompt;
@@ -110,8 +112,13 @@ void ComPort::Impl::postTrigger(ComPort* owner) {
 
 void ComPort::Impl::run(ComPort* owner, std::uint64_t runSession) {
     std::vector<std::uint8_t> buffer(kChunk);
-    bool hungUp = false;
     bool lost = false;
+    auto take = [&](ssize_t n) {
+        std::lock_guard lock(mutex);
+        in.insert(in.end(), buffer.begin(), buffer.begin() + n);
+        arrived += static_cast<std::uint64_t>(n);
+        postTrigger(owner);
+    };
     while (!stop.load() && !lost) {
         std::size_t space = 0;
         bool wantWrite = false;
@@ -124,10 +131,7 @@ void ComPort::Impl::run(ComPort* owner, std::uint64_t runSession) {
         pollfd fds[2] = {
             {wakeFd, POLLIN, 0},
             {fd, static_cast<short>((space ? POLLIN : 0) | (wantWrite ? POLLOUT : 0)), 0}};
-        // A hung-up device reports POLLHUP at every poll; while the input
-        // buffer is full, wait for the reader alone.
-        const nfds_t count = (hungUp && space == 0) ? 1 : 2;
-        if (::poll(fds, count, -1) < 0) {
+        if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             lost = true;
@@ -137,24 +141,25 @@ void ComPort::Impl::run(ComPort* owner, std::uint64_t runSession) {
             std::uint64_t value;
             [[maybe_unused]] ssize_t n = ::read(wakeFd, &value, sizeof value);
         }
-        if (count < 2)
-            continue;
         const short ev = fds[1].revents;
-        if (ev & (POLLHUP | POLLERR | POLLNVAL))
-            hungUp = true;
-
-        if (space > 0 && (ev & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
-            const ssize_t n = ::read(fd, buffer.data(), std::min(space, buffer.size()));
-            if (n > 0) {
-                std::lock_guard lock(mutex);
-                in.insert(in.end(), buffer.begin(), buffer.begin() + n);
-                arrived += static_cast<std::uint64_t>(n);
-                postTrigger(owner);
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR) || hungUp) {
-                // End of the line: a read of 0 or an error on a tty in raw
-                // mode with VMIN 1, or a hang-up with nothing left to read.
-                lost = true;
+        if (ev & (POLLHUP | POLLERR | POLLNVAL)) {
+            // The device is gone and nothing more can come: keep what the
+            // driver still holds, past InSize if need be, then close.
+            std::size_t extra = 0;
+            ssize_t n;
+            while (extra < kGoneDrainLimit && (n = ::read(fd, buffer.data(), buffer.size())) > 0) {
+                take(n);
+                extra += static_cast<std::size_t>(n);
             }
+            lost = true;
+            break;
+        }
+        if (space > 0 && (ev & POLLIN)) {
+            const ssize_t n = ::read(fd, buffer.data(), std::min(space, buffer.size()));
+            if (n > 0)
+                take(n);
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                lost = true; // raw mode with VMIN 1: a read of 0 is a hang-up
         }
         if (!lost && wantWrite && (ev & POLLOUT)) {
             std::size_t length = 0;

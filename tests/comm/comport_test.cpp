@@ -266,24 +266,26 @@ TEST_F(ComPortTest, FarEndClosedMidStreamLeavesThePortClosedWithoutSpinning) {
     EXPECT_THROW(port.putString("x"), ComPortError); // reopening a gone device fails
 }
 
-TEST_F(ComPortTest, DeviceGoneWhileNobodyReadsKeepsTheBytesAndDoesNotSpin) {
+TEST_F(ComPortTest, DeviceGoneWhileNobodyReadsClosesAndKeepsTheBytes) {
     port.setInSize(4096);
+    QSignalSpy gone(&port, &ComPort::closedByDevice);
     port.setOpen(true);
     device.start();
-    device.send(pattern(20000));
+    const Bytes burst = pattern(20000);
+    device.send(burst);
     ASSERT_TRUE(QTest::qWaitFor([&] { return port.charReady() == 4096; }, 10000));
     device.disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.count() == 1; }, 10000));
+    EXPECT_FALSE(port.isOpen());
     const double before = cpuSeconds();
     QTest::qWait(1000);
     EXPECT_LT(cpuSeconds() - before, 0.25); // a spinning thread takes ~1 s
-    const Bytes sent = pattern(4096);
     Bytes got;
-    QSignalSpy gone(&port, &ComPort::closedByDevice);
     while (port.charReady() > 0)
         got.push_back(port.getChar());
-    EXPECT_EQ(got, sent);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.count() == 1; }, 10000));
-    EXPECT_FALSE(port.isOpen());
+    ASSERT_GE(got.size(), 4096u);
+    ASSERT_LE(got.size(), burst.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), burst.begin()));
 }
 
 } // namespace
