@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+#include "ui/align.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -104,6 +106,7 @@ QFont framesFont(const AnsiString& family, int pixelHeight, bool bold) {
 
 void place(QWidget* w, int x, int y, int width, int height) {
     w->setGeometry(x, y, width, height);
+    realign(w); // its aligned children, before a hidden window shows
 }
 
 void place(QWidget* w, int x, int y) {

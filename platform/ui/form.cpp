@@ -26,6 +26,8 @@ void Form::setCaption(const AnsiString& c) {
 
 void Form::setClientSize(int w, int h) {
     resize(w, h);
+    // A hidden window hears of its new size only when shown: lay out now.
+    realign(this);
     notifyResize();
 }
 
@@ -47,6 +49,7 @@ void Form::setOuterBounds(int left, int top, int width, int height) {
     const QMargins m = frameMargins();
     setGeometry(left + m.left(), top + m.top(), std::max(0, width - m.left() - m.right()),
                 std::max(0, height - m.top() - m.bottom()));
+    realign(this);
     notifyResize();
 }
 

@@ -21,7 +21,6 @@ struct Window : Form {
 
 TEST(Layout, AlignedControlsShareTheWindowAndFollowItsSize) {
     Window w;
-    w.setClientSize(680, 480);
     auto* left = new Panel(&w);
     left->resize(113, 10);
     left->setAlign(Align::Left);
@@ -31,12 +30,14 @@ TEST(Layout, AlignedControlsShareTheWindowAndFollowItsSize) {
     auto* status = new StatusBar(&w); // created last, still at the very bottom
     auto* client = new QTextEdit(&w);
     setAlign(client, Align::Client);
-    w.show();
-
-    EXPECT_EQ(status->geometry(), QRect(0, 461, 680, 19));
-    EXPECT_EQ(bottom->geometry(), QRect(0, 350, 680, 111));
-    EXPECT_EQ(left->geometry(), QRect(0, 0, 113, 350));
-    EXPECT_EQ(client->geometry(), QRect(113, 0, 567, 350));
+    w.setClientSize(680, 480); // while hidden, and again once shown
+    for (int shown = 0; shown < 2; ++shown) {
+        EXPECT_EQ(status->geometry(), QRect(0, 461, 680, 19)) << shown;
+        EXPECT_EQ(bottom->geometry(), QRect(0, 350, 680, 111)) << shown;
+        EXPECT_EQ(left->geometry(), QRect(0, 0, 113, 350)) << shown;
+        EXPECT_EQ(client->geometry(), QRect(113, 0, 567, 350)) << shown;
+        w.show();
+    }
 
     w.setClientSize(800, 600);
     EXPECT_EQ(status->geometry(), QRect(0, 581, 800, 19));
