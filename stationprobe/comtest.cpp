@@ -105,6 +105,9 @@ void TCFORM::createControls() {
         auto* l = new QLabel(qs(text), client);
         l->setObjectName(name);
         platform::ui::place(l, x, y, w, h);
+        // Labels size themselves to their text, so a wider stand-in font does
+        // not clip them.
+        l->adjustSize();
         if (navy) {
             QFont f = l->font();
             f.setBold(true);
@@ -230,17 +233,21 @@ void TCFORM::FormCreate() {
     const AnsiString portName = inputBox(ansi("串行口"), ansi("COM1、COM2、COM3、COM4"), "COM1")
                                     .substr(0, kTypedTextLength);
     Label1->setText(toQString(portName));
+    Label1->adjustSize();
     const AnsiString baudText = inputBox(ansi("波特率"), ansi("9600、4800、2400、1200"), "9600")
                                     .substr(0, kTypedTextLength);
     Label2->setText(toQString(baudText));
+    Label2->adjustSize();
     Label3->setText("8-N-1");
+    Label3->adjustSize();
     Edit2->setEnabled(false);
     Edit3->setEnabled(false);
     Edit6->setText("0");
     m_port.open(portName, baudText, [this] {
-        Label1->setText("ERROR");
-        Label2->setText("ERROR");
-        Label3->setText("ERROR");
+        for (QLabel* label : {Label1, Label2, Label3}) {
+            label->setText("ERROR");
+            label->adjustSize();
+        }
     });
 }
 
