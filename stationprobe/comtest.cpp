@@ -29,6 +29,13 @@ namespace {
 // Start-up texts are kept in buffers of 10 bytes: 9 and the terminator.
 constexpr std::size_t kTypedTextLength = 9;
 constexpr int kMemo2StartLines = 89;
+
+// A port name keeps its first 9 characters, which every COMn name fits. A
+// device path (/dev/ttyUSB0, /dev/pts/12) is longer as a rule and is kept
+// whole: cut, it would name no device at all.
+AnsiString typedPortName(const AnsiString& typed) {
+    return typed.find('/') != AnsiString::npos ? typed : typed.substr(0, kTypedTextLength);
+}
 // The about box names the maker; its name and numbers did not come with the
 // program, so neutral words stand in their place.
 constexpr const char* kMakerName = "仪表制造商";
@@ -230,8 +237,8 @@ void TCFORM::bindHandlers() {
 
 void TCFORM::FormCreate() {
     using platform::ui::inputBox;
-    const AnsiString portName = inputBox(ansi("串行口"), ansi("COM1、COM2、COM3、COM4"), "COM1")
-                                    .substr(0, kTypedTextLength);
+    const AnsiString portName =
+        typedPortName(inputBox(ansi("串行口"), ansi("COM1、COM2、COM3、COM4"), "COM1"));
     Label1->setText(toQString(portName));
     Label1->adjustSize();
     const AnsiString baudText = inputBox(ansi("波特率"), ansi("9600、4800、2400、1200"), "9600")

@@ -4,9 +4,6 @@
 
 #include <QElapsedTimer>
 
-#include <cstdio>
-#include <unistd.h>
-
 using namespace stationprobe;
 using namespace stationprobe::testing;
 using platform::ansi;
@@ -17,29 +14,7 @@ using stationtest::VirtualStation;
 
 namespace {
 
-// A 9-character path to the pty's slave, so a longer typed name cut to 9 opens.
-class ShortLink {
-public:
-    explicit ShortLink(const std::string& target) {
-        for (int i = 0; i < 1000 && m_path.empty(); ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "/tmp/p%03d", (::getpid() + i) % 1000);
-            if (::symlink(target.c_str(), name) == 0)
-                m_path = name;
-        }
-    }
-    ~ShortLink() {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-// The station's line is COM1. (A pty's own path, /dev/pts/NN, is longer than
-// the 9 characters the port prompt keeps.)
+// The station's line is COM1.
 class StationLine : public WindowTest {
 protected:
     StationLine() { pty.mapTo(1); }
@@ -71,13 +46,20 @@ TEST_F(StationLine, CancelledPromptsOpenCom1At9600EightNOne) {
 }
 
 TEST_F(StationLine, TypedTextsAreCutToNineBytesAndTheRateIsTheirLeadingNumber) {
-    ShortLink link(pty.slavePath());
-    ASSERT_EQ(link.path().size(), 9u);
-    create(ansi(link.path() + "XYZ"), ansi("2400baud!!"));
+    pty.mapTo(100000);
+    create(ansi("COM100000XYZ"), ansi("2400baud!!"));
     EXPECT_EQ(boxes.size(), 0);
-    EXPECT_EQ(text("Label1"), QString::fromStdString(link.path()));
+    EXPECT_EQ(text("Label1"), "COM100000");
     EXPECT_EQ(text("Label2"), "2400baud!");
     EXPECT_EQ(ptyLine(pty.masterFd()).baud, 2400u);
+}
+
+TEST_F(StationLine, DevicePathsAreOpenedWhole) {
+    ASSERT_GT(pty.slavePath().size(), 9u);
+    create(ansi(pty.slavePath()), std::nullopt);
+    EXPECT_EQ(boxes.size(), 0);
+    EXPECT_EQ(text("Label1"), QString::fromStdString(pty.slavePath()));
+    EXPECT_TRUE(form->port().isOpen());
 }
 
 TEST_F(StationLine, BaudTextWithoutNumberIsRefusedByTheLine) {

@@ -14,8 +14,7 @@ using platform::ui::MessageIcon;
 
 namespace {
 
-// Nine characters, as many as the port prompt keeps.
-const char* const kMissingPort = "/nonexist";
+const char* const kMissingPort = "/nonexistent/ttyS9";
 
 class StationWindow : public WindowTest {
 protected:
