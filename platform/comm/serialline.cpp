@@ -45,6 +45,15 @@ short waitFor(int fd, short events, const Clock::time_point* deadline) {
     }
 }
 
+// multiplier * count + constant, capped so that a deadline cannot overflow
+// the clock (the cap is decades).
+std::chrono::milliseconds totalTime(std::uint32_t multiplier, std::uint32_t count,
+                                    std::uint32_t constant) {
+    constexpr std::uint64_t kCap = std::uint64_t(1) << 40;
+    const std::uint64_t ms = std::uint64_t(multiplier) * count + constant;
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::min(ms, kCap)));
+}
+
 std::uint32_t systemErrorOf(int err) {
     return tty::isDeviceGone(err) ? win32::ErrorGenFailure : win32::ErrorIoDevice;
 }
@@ -258,9 +267,7 @@ bool SerialLine::read(void* buffer, std::uint32_t max, std::uint32_t& got) {
     } else if (firstByteEnds) {
         totalDeadline = start + std::chrono::milliseconds(t.readTotalConstant);
     } else if (t.readTotalMultiplier != 0 || t.readTotalConstant != 0) {
-        const std::uint64_t ms =
-            std::uint64_t(t.readTotalMultiplier) * max + std::uint64_t(t.readTotalConstant);
-        totalDeadline = start + std::chrono::milliseconds(ms);
+        totalDeadline = start + totalTime(t.readTotalMultiplier, max, t.readTotalConstant);
     }
     const bool useInterval = !firstByteEnds && !returnAtOnce && t.readInterval != 0;
     std::optional<Clock::time_point> intervalDeadline;
@@ -303,9 +310,7 @@ bool SerialLine::write(const void* buffer, std::uint32_t len, std::uint32_t& wri
     const CommTimeouts& t = d->timeouts;
     std::optional<Clock::time_point> deadline;
     if (t.writeTotalMultiplier != 0 || t.writeTotalConstant != 0)
-        deadline =
-            Clock::now() + std::chrono::milliseconds(std::uint64_t(t.writeTotalMultiplier) * len +
-                                                     t.writeTotalConstant);
+        deadline = Clock::now() + totalTime(t.writeTotalMultiplier, len, t.writeTotalConstant);
     while (written < len) {
         const ssize_t n = ::write(d->fd, in + written, len - written);
         if (n > 0) {

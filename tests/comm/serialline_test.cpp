@@ -154,6 +154,14 @@ TEST_F(SerialLineTest, ReadTimeoutsEndAReadWhenTheyShould) {
          250,
          2500},
         {"MAXDWORD interval returns what waits", {kMaxDword, 0, 0}, {}, 10, 0, 0, 0, 200},
+        {"a huge total is no time-out",
+         {0, 4000000000u, 0},
+         {{100, {1, 2, 3, 4}}},
+         4,
+         4,
+         4,
+         80,
+         2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
