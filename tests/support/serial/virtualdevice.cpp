@@ -1,6 +1,7 @@
 // A Modbus RTU slave on a fresh pseudo-terminal, for running a tool without
-// hardware. Prints the device path on one line, then serves until killed,
-// or until stdin closes when stdin is a pipe or a terminal.
+// hardware. Prints the device path on one line, then serves until killed
+// (Ctrl-C, SIGTERM), or until stdin closes when stdin is a pipe. A terminal
+// on stdin is left alone: a background job reading it would be stopped.
 //
 //   virtualdevice [--link PATH] [--address N]
 //
@@ -30,7 +31,7 @@ bool watchStdin() {
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) != 0)
         return false;
-    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(STDIN_FILENO);
+    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 } // namespace
