@@ -3,6 +3,7 @@
 #include "comm/serialline.h"
 #include "modbusslave.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +157,30 @@ TEST_F(ModbusSlaveTest, KeepsServingWhenTheToolClosesAndReopens) {
     const auto chunks = slave.chunks();
     ASSERT_FALSE(chunks.empty());
     EXPECT_EQ(slave.received().size(), 2 * request.size());
+}
+
+TEST(VirtualDevice, ServesRegistersOnThePathItPrintsUntilStdinCloses) {
+    QProcess device;
+    device.start(VIRTUALDEVICE_PATH, {});
+    ASSERT_TRUE(device.waitForStarted(10000));
+    ASSERT_TRUE(device.waitForReadyRead(10000));
+    const std::string path = device.readLine().trimmed().toStdString();
+    ASSERT_FALSE(path.empty());
+
+    platform::SerialLine line;
+    ASSERT_TRUE(line.open(path)) << path;
+    ASSERT_TRUE(line.setTimeouts({100, 0, 3000}));
+    const Bytes request = serialtest::withCrc({1, 3, 0, 0, 0, 3});
+    std::uint32_t n = 0;
+    ASSERT_TRUE(line.write(request.data(), static_cast<std::uint32_t>(request.size()), n));
+    Bytes reply(11);
+    ASSERT_TRUE(line.read(reply.data(), static_cast<std::uint32_t>(reply.size()), n));
+    reply.resize(n);
+    EXPECT_EQ(reply, serialtest::withCrc({1, 3, 6, 0x12, 0x34, 0xFF, 0xFE, 0x00, 0x02}));
+
+    device.closeWriteChannel();
+    EXPECT_TRUE(device.waitForFinished(10000));
+    EXPECT_EQ(device.exitCode(), 0);
 }
 
 } // namespace
