@@ -259,7 +259,7 @@ void TMainForm::bindHandlers() {
     connectGuarded(Btn_ClearMome, &QPushButton::clicked, this, [this] { Btn_ClearMomeClick(); });
     connectGuarded(CB_AutoSend, &QCheckBox::toggled, this, [this] { console.CB_AutoSendClick(); });
     Edt_Interval->installEventFilter(this); // Edt_IntervalKeyPress
-    Timer_AutoSend->OnTimer = [this] { Btn_SendClick(); };
+    Timer_AutoSend->OnTimer = [this] { Timer_AutoSendTimer(); };
     connectGuarded(Btn_About, &QPushButton::clicked, this, [this] { console.Btn_AboutClick(); });
     connectGuarded(Btn_CountReset, &QPushButton::clicked, this, [this] { Btn_CountResetClick(); });
     Timer_WatchState->OnTimer = [this] { console.Timer_WatchStateTimer(); };
@@ -297,7 +297,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ------------------------------------------------------------ send path
 
+void TMainForm::Timer_AutoSendTimer() {
+    if (state.sendDepth < kMaxNestedSends)
+        Btn_SendClick();
+}
+
 void TMainForm::Btn_SendClick() {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+    } depth(state.sendDepth);
     Memo_Show->clear();
     re_dec->clear();
     AnsiString text = SendMemo->text();

@@ -37,7 +37,14 @@ namespace portlook {
 struct CommmainState : ConsoleCounters {
     std::uint16_t RequestParamCount = 0;
     ReplyAccumulator reply; // RxFrameText, FrameByteCount
+    int sendDepth = 0;      // sends running, nested ones included
 };
+
+// An auto-send tick that comes while a send waits for the line starts a
+// nested send. With a period shorter than a send, sends would nest deeper
+// and deeper, the outer ones never finishing (and the stack running out);
+// a tick that finds this many sends running is skipped instead.
+constexpr int kMaxNestedSends = 2;
 
 class TMainForm : public platform::ui::Form {
     Q_OBJECT
@@ -51,6 +58,7 @@ public:
 
     // Send path.
     void Btn_SendClick();
+    void Timer_AutoSendTimer();
     void SendHex(const AnsiString& text) { console.SendHex(text); }
     // Receive path.
     void ComPort1Trigger(platform::ComPort& CP, std::uint16_t Msg, std::uint16_t TriggerHandle,

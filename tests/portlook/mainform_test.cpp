@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -421,6 +422,24 @@ TEST_F(MainForm, AutoSendSendsAtTheIntervalReadWhenTicked) {
     EXPECT_EQ(boxes.count(u("'' 不是一个有效的整形值.")), 1);
     EXPECT_TRUE(form->CB_AutoSend->isChecked());
     EXPECT_FALSE(form->Timer_AutoSend->enabled());
+}
+
+TEST_F(MainForm, TicksDuringALongSendNestSendsButOnlySoDeep) {
+    start();
+    sendArea(std::string(64, 'n').c_str()); // four chunks: a send waits at least 80 ms
+    form->Edt_Interval->setText("1");
+    int deepest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout,
+                     [&] { deepest = std::max(deepest, form->state.sendDepth); });
+    probe.start(0);
+    setChecked(form->CB_AutoSend, true);
+    testgui::spin(1500);
+    setChecked(form->CB_AutoSend, false);
+    ASSERT_TRUE(waitUntil([&] { return form->state.sendDepth == 0; }, 20000));
+    EXPECT_EQ(deepest, portlook::kMaxNestedSends); // sends did nest, so deep and no deeper
+    EXPECT_EQ(form->state.TxCount % 64, 0);        // every nested send ran to its end
+    EXPECT_GT(form->state.TxCount, 0);
 }
 
 TEST_F(MainForm, TheIntervalBoxTakesDigitsAndBackspaceOnly) {
