@@ -457,20 +457,13 @@ private:
         } else if (word == "plain") {
             s.format = m_defaultFormat;
             s.codePage = m_codePage;
-        } else if (word == "emdash") {
-            text(QString(QChar(0x2014)));
-        } else if (word == "endash") {
-            text(QString(QChar(0x2013)));
-        } else if (word == "bullet") {
-            text(QString(QChar(0x2022)));
-        } else if (word == "lquote") {
-            text(QString(QChar(0x2018)));
-        } else if (word == "rquote") {
-            text(QString(QChar(0x2019)));
-        } else if (word == "ldblquote") {
-            text(QString(QChar(0x201C)));
-        } else if (word == "rdblquote") {
-            text(QString(QChar(0x201D)));
+        } else {
+            static const std::pair<const char*, char16_t> kSymbols[] = {
+                {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},   {"lquote", 0x2018},
+                {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}};
+            for (const auto& [name, symbol] : kSymbols)
+                if (word == name)
+                    text(QString(QChar(symbol)));
         }
     }
 
