@@ -1,5 +1,6 @@
 #include "text/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -155,10 +156,10 @@ AnsiString formatFixed(double value, int decimals) {
     // three decimals) goes up as the system's printf did, not to even.
     constexpr int kExtra = 40;
     const double magnitude = std::fabs(value);
-    const int size = std::snprintf(nullptr, 0, "%.*f", decimals + kExtra, magnitude);
-    AnsiString exact(std::size_t(size) + 1, '\0');
-    std::snprintf(exact.data(), exact.size(), "%.*f", decimals + kExtra, magnitude);
-    exact.resize(std::size_t(size));
+    // 309 integer digits, the point and 380 decimals at the most.
+    char buffer[768];
+    const int size = std::snprintf(buffer, sizeof buffer, "%.*f", decimals + kExtra, magnitude);
+    const AnsiString exact(buffer, std::size_t(std::clamp(size, 0, int(sizeof buffer) - 1)));
 
     const std::size_t dot = exact.find('.');
     AnsiString kept = exact.substr(0, dot) + exact.substr(dot + 1, std::size_t(decimals));
