@@ -180,6 +180,9 @@ void Console::CB_AutoSendClick() {
 }
 
 void Console::FormResize() {
+    // A maximized window has the screen's size; resizing it would restore it.
+    if (m_c.form->isMaximized())
+        return;
     const QRect outer = m_c.form->outerBounds();
     if (outer.width() < m_options.minWidth)
         m_c.form->setOuterWidth(m_options.minWidth);

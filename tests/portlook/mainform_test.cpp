@@ -6,6 +6,7 @@
 #include "comm/comport.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
+#include "modbusslave.h"
 #include "ptypair.h"
 #include "richedit/richedit.h"
 #include "ui/application.h"
@@ -19,8 +20,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -192,6 +195,22 @@ TEST_F(MainForm, ARegisterReplyIsShownCountedAndDecoded) {
     EXPECT_EQ(view(form->Memo_Show), "01 03 04 12 34 FF FE 7E F5 ");
     EXPECT_EQ(panel(2), u("接收：9"));
     EXPECT_EQ(view(form->re_dec), u("第1个参数=4660\r\n第2个参数=65534"));
+}
+
+TEST_F(MainForm, TheVirtualModbusDeviceAnswersARegisterRead) {
+    serialtest::ModbusSlave slave(pty);
+    slave.setRegister(0, 0x1234);
+    slave.setRegister(1, 0xFFFE);
+    slave.start();
+    start();
+    setChecked(form->CB_HexGet, true);
+    setChecked(form->CB_hexSend, true);
+    sendArea("01 03 00 00 00 02");
+    click(form->Btn_Send);
+    ASSERT_TRUE(waitUntil([&] { return form->re_dec->lineCount() == 2; }));
+    EXPECT_EQ(view(form->Memo_Show), "01 03 04 12 34 FF FE 7E F5 ");
+    EXPECT_EQ(view(form->re_dec), u("第1个参数=4660\r\n第2个参数=65534"));
+    EXPECT_EQ(slave.badFrames(), 0);
 }
 
 TEST_F(MainForm, ARepliesSplitOverEventsDecodesAfterTheLastAndShowsByMode) {
@@ -376,6 +395,14 @@ TEST_F(MainForm, IntervalTextsAreReadByTheNumberRule) {
     }
 }
 
+TEST_F(MainForm, AWindowClosedMaximizedComesBackMaximized) {
+    writeSettings("[parameter]\r\nInitMax=1\r\n");
+    start();
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(settingsText().contains("InitMax=1"));
+}
+
 TEST_F(MainForm, ACloseWithABadIntervalStopsAtThatKeyAndKeepsTheWindowOpen) {
     writeSettings("[parameter]\r\nComNum=3\r\nInterval=700\r\n");
     start(); // COM4 is no port here
@@ -533,14 +560,18 @@ TEST_F(MainForm, TheWindowNeverGetsSmallerThanItsMinimum) {
 TEST_F(MainForm, TheAboutWindowIsModalAndCentred) {
     start();
     bool mainDisabled = false;
+    QPoint centre;
     testgui::WhenShown closer("AboutBox", [&](QWidget* w) {
         mainDisabled = !form->isEnabled();
+        centre = about->outerBounds().center();
         w->close();
     });
     click(form->Btn_About);
     EXPECT_TRUE(closer.done());
     EXPECT_TRUE(mainDisabled);
     EXPECT_TRUE(form->isEnabled());
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
 }
 
 } // namespace
