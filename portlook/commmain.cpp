@@ -473,9 +473,11 @@ void TMainForm::Btn_ClearMomeClick() {
 }
 
 void TMainForm::Edt_IntervalKeyPress(QKeyEvent* key) {
+    // Delete and Tab type no character in the framework; here they carry one.
     const QString typed = key->text();
-    if (typed.isEmpty())
-        return; // a key that types nothing
+    if (typed.isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab ||
+        key->key() == Qt::Key_Backtab)
+        return;
     const QChar c = typed.front();
     if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QChar(0x08))
         key->ignore();

@@ -476,6 +476,9 @@ TEST_F(MainForm, TheIntervalBoxTakesDigitsAndBackspaceOnly) {
     EXPECT_EQ(form->Edt_Interval->text(), "123");
     testgui::pressKey(form->Edt_Interval, Qt::Key_Backspace);
     EXPECT_EQ(form->Edt_Interval->text(), "12");
+    testgui::pressKey(form->Edt_Interval, Qt::Key_Home);
+    testgui::pressKey(form->Edt_Interval, Qt::Key_Delete);
+    EXPECT_EQ(form->Edt_Interval->text(), "2");
 }
 
 TEST_F(MainForm, EnterSendsWhenTickedAndOtherwiseBreaksTheLine) {
