@@ -517,6 +517,35 @@ TEST_F(MainForm, SearchFindsCaseSensitivelyWrapsAfterAMissAndOpensOnCtrlF) {
     testgui::pressKey(form->Memo_Show, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(form->FindDialog1->isVisible());
     EXPECT_TRUE(form->FindDialog1->down());
+    // The dialog's own button searches on from the hit.
+    auto* findText = testgui::child<QLineEdit>(form->FindDialog1, "findText");
+    findText->clear();
+    testgui::typeText(findText, "B");
+    form->Memo_Show->setSelection(0, 0);
+    click(testgui::child<QPushButton>(form->FindDialog1, "findNext"));
+    EXPECT_EQ(form->Memo_Show->selStart(), 1);
+    click(testgui::child<QPushButton>(form->FindDialog1, "findNext"));
+    EXPECT_EQ(boxes.count(u("没有查到相应数据。")), 2);
+}
+
+TEST_F(MainForm, TheEditMenuActsOnTheReceiveView) {
+    start();
+    form->Memo_Show->setText("01 03");
+    form->N4->trigger();
+    EXPECT_EQ(form->Memo_Show->selLength(), 5);
+    form->N2->trigger();
+    EXPECT_EQ(form->Memo_Show->text(), "");
+    form->N6->trigger();
+    EXPECT_EQ(form->Memo_Show->text(), "01 03");
+    form->Memo_Show->setSelection(2, 0);
+    form->N3->trigger();
+    EXPECT_EQ(form->Memo_Show->text(), "0101 03 03");
+    form->Memo_Show->setSelection(0, 2);
+    form->N1->trigger();
+    form->Memo_Show->setSelection(10, 0);
+    form->N3->trigger();
+    EXPECT_EQ(form->Memo_Show->text(), "0101 03 0301");
+    EXPECT_TRUE(form->N5->isSeparator());
 }
 
 TEST_F(MainForm, SaveWritesRtfAndLoadReadsTextOrShowsTheFrameworkError) {
