@@ -50,6 +50,9 @@ CTesterDlg::CTesterDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("rtucheck"));
     setDialogFont(platform::ui::framesFont("Times New Roman", 15));
     setTemplateSize(kTemplateWidth, kTemplateHeight);
+    // The template is visible from its creation, so it stays where it says
+    // instead of being centred: the screen's top-left corner.
+    setTemplatePosition(0, 0);
     createControls();
     bindHandlers();
 }

@@ -161,6 +161,7 @@ TEST_F(RtuTesterDialog, StartsWithTheDefaultsAndTheFocusInThePortBox) {
     EXPECT_EQ(dlg->control(1014)->geometry(),
               platform::ui::dialogUnitsToPixels(units, 245, 132, 40, 14));
     EXPECT_EQ(dlg->size(), platform::ui::dialogUnitsToPixels(units, 0, 0, 340, 290).size());
+    EXPECT_EQ(dlg->pos(), QPoint(0, 0)); // not centred on the screen
 
     const QList<QAction*> items = dlg->systemMenu()->actions();
     ASSERT_GE(items.size(), 2);

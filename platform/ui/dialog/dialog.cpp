@@ -153,6 +153,14 @@ void Dialog::setTemplateSize(int width, int height) {
     setFixedSize(r.size());
 }
 
+void Dialog::setTemplatePosition(int x, int y) {
+    const QRect r = dialogUnitsToPixels(m_units, x, y, 0, 0);
+    QPoint at = r.topLeft();
+    if (QWidget* owner = parentWidget())
+        at = owner->mapToGlobal(at);
+    move(at);
+}
+
 void Dialog::placeControl(QWidget* control, int x, int y, int width, int height) {
     control->setGeometry(dialogUnitsToPixels(m_units, x, y, width, height));
 }

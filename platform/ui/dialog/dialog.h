@@ -71,6 +71,9 @@ public:
     DialogBaseUnits baseUnits() const { return m_units; }
     // Sets the dialog's client size from a template size in dialog units.
     void setTemplateSize(int width, int height);
+    // Puts the window at a template position in dialog units, on the screen
+    // for a dialog without owner; it is then not centred when it shows.
+    void setTemplatePosition(int x, int y);
     void placeControl(QWidget* control, int x, int y, int width, int height);
 
     // Connects a control's notification; it is ignored while an exchange runs.
