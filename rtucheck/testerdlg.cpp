@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <initializer_list>
 #include <thread>
 
@@ -32,6 +32,18 @@ namespace {
 
 const char* const kPortNotOpen = "COM PORT尚未開啟,請先開啟";
 const char* const kAboutItem = "關於 rtucheck(&A)...";
+
+// The leading decimal number of a text, as the C library reads it in its
+// default locale: the point is the decimal separator whatever the desktop's
+// language. A text without a number gives 0.
+double leadingDecimal(const AnsiString& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    double value = 0;
+    std::from_chars(text.data() + i, text.data() + text.size(), value);
+    return value;
+}
 
 // A CR LF separated text for a static control.
 QString staticText(const AnsiString& text) {
@@ -465,7 +477,7 @@ void CTesterDlg::BuildRequestFrame() {
 
 int CTesterDlg::OnSend() {
     updateData(true);
-    const double seconds = std::strtod(m_comboDelay->windowText().c_str(), nullptr);
+    const double seconds = leadingDecimal(m_comboDelay->windowText());
     const int delayMs = static_cast<int>(seconds * 1000);
     if (!m_bPortOpen) {
         platform::ui::messageBox(this, ansi(kPortNotOpen), ansi("錯誤"),
