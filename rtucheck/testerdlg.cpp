@@ -125,13 +125,11 @@ void CTesterDlg::createControls() {
         w->setProperty("controlId", t.id);
         if (t.disabled)
             w->setEnabled(false);
-        QRect r = platform::ui::dialogUnitsToPixels(baseUnits(), t.x, t.y, t.width, t.height);
-        if (t.kind == ControlKind::EditCombo || t.kind == ControlKind::ListCombo) {
-            // The template's height is the dropped-down list's; closed, a box
-            // is as high as its font asks.
-            r.setHeight(std::min(r.height(), w->sizeHint().height()));
-        }
-        w->setGeometry(r);
+        const QRect r = platform::ui::dialogUnitsToPixels(baseUnits(), t.x, t.y, t.width, t.height);
+        if (t.kind == ControlKind::EditCombo || t.kind == ControlKind::ListCombo)
+            static_cast<DialogComboBox*>(w)->setDroppedGeometry(r);
+        else
+            w->setGeometry(r);
     }
 
     auto find = [this](int id) { return control(id); };

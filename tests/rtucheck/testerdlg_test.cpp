@@ -162,6 +162,11 @@ TEST_F(RtuTesterDialog, StartsWithTheDefaultsAndTheFocusInThePortBox) {
               platform::ui::dialogUnitsToPixels(units, 245, 132, 40, 14));
     EXPECT_EQ(dlg->size(), platform::ui::dialogUnitsToPixels(units, 0, 0, 340, 290).size());
     EXPECT_EQ(dlg->pos(), QPoint(0, 0)); // not centred on the screen
+    // A box's template height includes its dropped list: the nine rates
+    // scroll in theirs, the two data bits fit in it.
+    EXPECT_LT(named<QComboBox>("m_comboBaud")->maxVisibleItems(), 9);
+    EXPECT_LT(named<QComboBox>("m_comboDelay")->maxVisibleItems(), 10);
+    EXPECT_EQ(named<QComboBox>("m_comboDataBits")->maxVisibleItems(), 2);
 
     const QList<QAction*> items = dlg->systemMenu()->actions();
     ASSERT_GE(items.size(), 2);

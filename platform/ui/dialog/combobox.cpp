@@ -1,6 +1,9 @@
 #include "combobox.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -29,6 +32,14 @@ int DialogComboBox::getCurSel() const {
 void DialogComboBox::setCurSel(int index) {
     m_typedOver = false;
     setCurrentIndex(index);
+}
+
+void DialogComboBox::setDroppedGeometry(const QRect& dropped) {
+    const int closed = std::min(dropped.height(), sizeHint().height());
+    setGeometry(dropped.x(), dropped.y(), dropped.width(), closed);
+    constexpr int kListBorders = 2;
+    const int item = std::max(1, QFontMetrics(font()).height());
+    setMaxVisibleItems(std::max(1, (dropped.height() - closed - kListBorders) / item));
 }
 
 AnsiString DialogComboBox::windowText() const {

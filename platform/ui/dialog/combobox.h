@@ -20,6 +20,10 @@ public:
     int getCurSel() const;                                // -1: none
     void setCurSel(int index);
     AnsiString windowText() const;
+    // A template gives a box's height with its list dropped down: the box
+    // keeps the height its font asks for, and the list shows as many whole
+    // items as fit in the rest.
+    void setDroppedGeometry(const QRect& dropped);
     void setWindowText(const AnsiString& text);
 
 signals:
