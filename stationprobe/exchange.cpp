@@ -95,6 +95,7 @@ bool StationExchange::run() {
                                    low8(frame[4]), low8(frame[5])});
     if (sent)
         ++m_state.SendCount;
+    const std::uint32_t resets = m_state.CounterResets;
 
     m_port.clearError();
     m_state.RecvBuffer.fill(0);
@@ -103,7 +104,10 @@ bool StationExchange::run() {
         count = StationAnswer::kMaxSize;
     m_state.receivedCount = count;
 
-    m_lastVerdict = judge(count, sent);
+    // The window stays usable while a warning of the read is open. When the
+    // clear-data or retry-mode switch zeroed the counters there, the send
+    // counted above is gone from SendCount and is not taken back.
+    m_lastVerdict = judge(count, sent && resets == m_state.CounterResets);
 
     m_view.setText(Control::Edit4, wsprintf("%ld", {m_state.CorrectCount}));
     m_view.setText(Control::Edit5, wsprintf("%ld", {m_state.ErrorCount}));

@@ -72,9 +72,15 @@ struct ExchangeState {
     std::int32_t NoAnswerRetries = 0;
     std::int32_t HeaderRetries = 0;
     std::int32_t ChecksumRetries = 0;
+    // How often the counters were zeroed; an exchange that sees it change
+    // knows its counted send is gone.
+    std::uint32_t CounterResets = 0;
 
     // What the clear-data and retry-mode switches do; retry counters survive.
-    void resetCounters() { CorrectCount = ErrorCount = SendCount = 0; }
+    void resetCounters() {
+        CorrectCount = ErrorCount = SendCount = 0;
+        ++CounterResets;
+    }
 };
 
 enum class Verdict { NoAnswer, WrongFirstByte, WrongChecksum, Good };

@@ -242,6 +242,18 @@ TEST_F(StationExchanges, SilentRetryTakesBackOnlyItsOwnSend) {
     EXPECT_EQ(counters(), (std::vector<std::int32_t>{1, 0, 1}));
 }
 
+TEST_F(StationExchanges, CountersZeroedDuringTheReadKeepTheSilentRetryAtZeroSends) {
+    // What clicking clear data does while the read's warning box is open.
+    peer.duringRead = [&] { state.resetCounters(); };
+    exchangeWith({});
+    EXPECT_EQ(counters(), (std::vector<std::int32_t>{0, 0, 0}));
+    EXPECT_EQ(text(Control::Edit6), "0");
+    EXPECT_EQ(state.NoAnswerRetries, 1);
+    peer.duringRead = nullptr;
+    exchangeWith(kGoodShort);
+    EXPECT_EQ(counters(), (std::vector<std::int32_t>{1, 0, 1}));
+}
+
 TEST_F(StationExchanges, PortStepsRunInOrderAndTheButtonComesBack) {
     std::vector<bool> buttonDuringSend;
     peer.duringSend = [&] { buttonDuringSend.push_back(view.enabled[Control::Button1]); };

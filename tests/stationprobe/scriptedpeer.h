@@ -18,6 +18,7 @@ struct ScriptedPeer : StationPortSteps {
     bool sendWorks = true;
     int errorClears = 0;
     std::function<void()> duringSend;
+    std::function<void()> duringRead;
 
     void clearError() override { ++errorClears; }
     bool send(const std::array<std::uint8_t, 6>& request) override {
@@ -27,6 +28,8 @@ struct ScriptedPeer : StationPortSteps {
         return sendWorks;
     }
     std::uint32_t read(std::uint8_t* buffer, std::uint32_t max) override {
+        if (duringRead)
+            duringRead();
         if (answers.empty())
             return 0;
         Bytes answer = std::move(answers.front());
