@@ -20,7 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace rtucheck;
 using platform::ui::DialogComboBox;
@@ -174,6 +178,26 @@ TEST_F(RtuTesterDialog, StartsWithTheDefaultsAndTheFocusInThePortBox) {
     EXPECT_EQ(items.back()->text(), QStringLiteral("關於 rtucheck(&A)..."));
 }
 
+TEST_F(RtuTesterDialog, TabGoesThroughTheControlsInTheTemplatesOrder) {
+    // Disabled controls are passed over; the Delay Time box comes last, after Exit.
+    const QStringList expected = {
+        "m_comboBaud",    "m_comboDataBits", "m_comboParity",       "m_comboStopBits",
+        "m_btnOpen",      "m_editCommand",   "m_comboRegisterSize", "m_comboSign",
+        "m_editDecimals", "m_btnSend",       "m_btnRepeatSend",     "m_editRepeatSeconds",
+        "m_btnReset",     "m_btnExit",       "m_comboDelay",        "m_comboPort",
+    };
+    QStringList visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* w = QApplication::focusWidget();
+        // An editable box's typing field stands for the box.
+        if (w && qobject_cast<QComboBox*>(w->parentWidget()))
+            w = w->parentWidget();
+        visited << (w ? w->objectName() : QString());
+    }
+    EXPECT_EQ(visited, expected);
+}
+
 TEST_F(RtuTesterDialog, ReadsTwoRegistersBySizeSignAndDecimals) {
     openCom1();
     EXPECT_EQ(text("m_editMessage"), QStringLiteral("COM1 開啟成功!"));
@@ -316,6 +340,43 @@ TEST_F(RtuTesterDialog, PortSettingsTextsAndClosing) {
     EXPECT_TRUE(other.open("COM1"));
 }
 
+TEST_F(RtuTesterDialog, OpenCutsTheTypedTextsBeforeReadingThem) {
+    // Data bits and stop bits take one character: "78" is 7, "22" is 2.
+    testgui::typeInto(named<QComboBox>("m_comboDataBits"), "78");
+    testgui::typeInto(named<QComboBox>("m_comboStopBits"), "22");
+    openCom1();
+    EXPECT_EQ(text("m_editPortSetting"), "COM1 9600 7 N 2");
+    platform::LineSettings line;
+    ASSERT_TRUE(dlg->ports()[0].handle->getConfig(line));
+    EXPECT_EQ(line.dataBits, 7);
+    EXPECT_EQ(line.stopBits, platform::StopBits::Two);
+    click("m_btnClose");
+
+    // A port text of ten characters is opened under its first nine.
+    std::string nine;
+    for (int attempt = 0; attempt < 100 && nine.empty(); ++attempt) {
+        const std::string name = "/tmp/r" + std::to_string(100 + std::rand() % 900);
+        if (::symlink(pty.slavePath().c_str(), name.c_str()) == 0)
+            nine = name;
+    }
+    ASSERT_EQ(nine.size(), 9u);
+    testgui::typeInto(named<QComboBox>("m_comboPort"), QString::fromStdString(nine + "Z"));
+    click("m_btnOpen");
+    ::unlink(nine.c_str());
+    EXPECT_TRUE(dlg->portOpen());
+    EXPECT_EQ(text("m_editMessage"), QString::fromStdString(nine) + QStringLiteral(" 開啟成功!"));
+    EXPECT_EQ(dlg->ports()[0].portName, nine);
+    click("m_btnClose");
+
+    // Nine characters of the baud text: "0000009600" reads as 960, refused.
+    testgui::choose(named<QComboBox>("m_comboPort"), 0);
+    testgui::typeInto(named<QComboBox>("m_comboBaud"), "0000009600");
+    click("m_btnOpen");
+    EXPECT_FALSE(dlg->portOpen());
+    EXPECT_EQ(dlg->ports()[0].baudRate, 960);
+    EXPECT_EQ(text("m_editMessage"), QStringLiteral("COM1無法使用(可能被佔用)!"));
+}
+
 TEST_F(RtuTesterDialog, APortThatCannotBeOpenedStaysFailedForTheRun) {
     serialtest::PtyPair second;
     second.mapTo(2);
@@ -362,10 +423,13 @@ TEST_F(RtuTesterDialog, RepeatSendChecksTheIntervalFirst) {
         {"-3", kPositive, 0},
         {"", kPositive, 0},
         {"+0", kPositive, 0},
+        {"00", rangePrompt(1, 10000), 0}, // a 0 spelt from "0" is a number
         {"99999999999", rangePrompt(1, 10000), 0},
         {"  5\t ", QString(), 5000},
         {"+7", QString(), 7000},
         {"10000", QString(), 10000000},
+        // Only the first 31 characters are read.
+        {"6                              x", QString(), 6000},
     };
     auto* interval = named<QLineEdit>("m_editRepeatSeconds");
     for (const Case& c : cases) {
@@ -487,11 +551,13 @@ TEST_F(RtuTesterDialog, TheReadFollowsTheChosenDelay) {
 }
 
 TEST_F(RtuTesterDialog, OnlyExitWithTheFocusEscAndTheCloseBoxEndTheDialog) {
+    openCom1(); // ending with a port open shows nothing
     QTest::keyClick(named("m_editCommand"), Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
     QTest::keyClick(named("m_editCommand"), Qt::Key_Escape);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), platform::ui::IDCANCEL);
+    EXPECT_EQ(boxes.size(), 0);
 
     const auto ended = [](const std::function<void(CTesterDlg&)>& act) {
         CTesterDlg other;
@@ -536,6 +602,35 @@ TEST_F(RtuTesterDialog, TheAboutItemOpensTheAboutBoxOverTheDialog) {
     dlg->systemMenu()->actions().back()->trigger();
     EXPECT_TRUE(checked);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(RtuTesterDialog, TheAboutBoxEndsByEnterEscItsButtonOrItsCloseBox) {
+    struct Way {
+        const char* name;
+        std::function<void(CAboutDlg&)> act;
+        int result;
+    };
+    const Way ways[] = {
+        {"Enter", [](CAboutDlg& a) { QTest::keyClick(&a, Qt::Key_Return); }, platform::ui::IDOK},
+        {"Esc", [](CAboutDlg& a) { QTest::keyClick(&a, Qt::Key_Escape); }, platform::ui::IDCANCEL},
+        {"button", [](CAboutDlg& a) { testgui::click(child<QPushButton>(&a, "aboutOk")); },
+         platform::ui::IDOK},
+        {"close box", [](CAboutDlg& a) { a.close(); }, platform::ui::IDCANCEL},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        CAboutDlg about(dlg.get());
+        QTimer::singleShot(0, &about, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+            // Centred over the main dialog.
+            EXPECT_LE(
+                (about.frameGeometry().center() - dlg->frameGeometry().center()).manhattanLength(),
+                4);
+            way.act(about);
+        });
+        QTimer::singleShot(5000, &about, [&] { about.done(-1); }); // not ended: fail, not hang
+        EXPECT_EQ(about.doModal(), way.result);
+    }
 }
 
 TEST_F(RtuTesterDialog, HelpShowsThatTheHelpCannotBeOpened) {
