@@ -2,13 +2,13 @@
 
 #include "ui/align.h"
 #include "ui/errorbox.h"
+#include "ui/windowdisabler.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
-#include <vector>
 
 namespace platform::ui {
 
@@ -143,15 +143,12 @@ void Form::closeEvent(QCloseEvent* e) {
 void Form::showModal() {
     if (m_modalLoop)
         return;
-    // Disable every other window that takes input now, as a modal window
-    // does; those disabled here are enabled again when it closes.
-    std::vector<QPointer<QWidget>> disabled;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isVisible() || !w->isEnabled())
-            continue;
-        w->setEnabled(false);
-        disabled.emplace_back(w);
-    }
+    // Every other window that takes input now is disabled, as under a
+    // modal window, until it closes.
+    WindowDisabler disabled;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            disabled.disable(w);
     if (!isEnabled()) // disabled with its owner
         setEnabled(true);
     QPointer<Form> self(this);
@@ -164,9 +161,6 @@ void Form::showModal() {
         loop.exec();
     if (self)
         m_modalLoop = nullptr;
-    for (auto& w : disabled)
-        if (w)
-            w->setEnabled(true);
 }
 
 } // namespace platform::ui

@@ -1,11 +1,11 @@
 #include "ui/messagebox.h"
 
 #include "ui/application.h"
+#include "ui/windowdisabler.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -78,20 +78,11 @@ void showRealBox(const MessageBoxRequest& r) {
 void messageBox(QWidget* owner, const AnsiString& text, const AnsiString& caption,
                 MessageIcon icon) {
     const MessageBoxRequest request{owner, caption, text, icon, defaultCodePage()};
-    // The owner is disabled while its box is open; the box runs with the
-    // owner's window, which may be gone when the box closes.
-    QPointer<QWidget> ownerWindow = owner ? owner->window() : nullptr;
-    const bool disable = ownerWindow && ownerWindow->isEnabled();
-    if (disable)
-        ownerWindow->setEnabled(false);
-    struct Restore {
-        QPointer<QWidget>& w;
-        bool on;
-        ~Restore() {
-            if (on && w)
-                w->setEnabled(true);
-        }
-    } restore{ownerWindow, disable};
+    // The owner's window is disabled while its box is open; it may be gone
+    // when the box closes.
+    WindowDisabler disabled;
+    if (owner)
+        disabled.disable(owner->window());
     // Copy: a handler may replace itself while its box is open.
     const MessageHandler handler = handlerSlot();
     if (handler)

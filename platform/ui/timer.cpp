@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -12,6 +13,10 @@ namespace {
 // has returned before OnTimer runs: Qt does not deliver a timer's event again
 // while the previous one is still being handled, and window timers do.
 const QEvent::Type kTickEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Window timers never tick faster than every 10 ms; a shorter interval
+// counts as 10.
+constexpr int kMinimumInterval = 10;
 
 struct TickEvent : QEvent {
     explicit TickEvent(unsigned g) : QEvent(kTickEvent), generation(g) {}
@@ -57,7 +62,7 @@ void Timer::update() {
     ++m_generation;
     m_pending = false;
     if (m_enabled && m_interval > 0)
-        m_timer.start(m_interval);
+        m_timer.start(std::max(m_interval, kMinimumInterval));
 }
 
 bool Timer::event(QEvent* e) {

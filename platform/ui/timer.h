@@ -1,8 +1,8 @@
 #pragma once
 // The framework's timer. Unlike a bare QTimer, an interval of 0 (or below)
-// never ticks. OnTimer runs inside guard(). A tick may come again while the
-// previous OnTimer still waits in a nested loop (a message box), as window
-// timers do; ticks do not pile up: at most one is pending at a time.
+// never ticks, and one below 10 ms ticks every 10 ms, as window timers do. OnTimer runs inside
+// guard(). A tick may come again while the previous OnTimer still waits in a nested loop (a message
+// box), as window timers do; ticks do not pile up: at most one is pending at a time.
 //
 // A new Timer is disabled with an interval of 1000 ms.
 

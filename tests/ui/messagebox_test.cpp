@@ -7,6 +7,7 @@
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -74,14 +75,19 @@ TEST(ErrorBox, GuardedConnectionKeepsWorkingAfterAThrowingSlot) {
 TEST(MessageBox, OnlyAnOwnedBoxDisablesItsOwnerAndOnlyWhileOpen) {
     MessageRecorder boxes;
     QWidget owner;
+    auto* edit = new QLineEdit(&owner);
+    new QLineEdit(&owner);
     QWidget other;
     owner.show();
     other.show();
-    messageBox(&owner, "owned", "c", MessageIcon::Information);
+    edit->setFocus();
+    ASSERT_EQ(owner.focusWidget(), edit);
+    messageBox(edit, "owned", "c", MessageIcon::Information);
+    EXPECT_EQ(owner.focusWidget(), edit) << "the focus comes back after the box";
     messageBox(nullptr, "free", "c", MessageIcon::None);
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes.boxes()[0].ownerDisabled);
-    EXPECT_EQ(boxes.boxes()[0].owner, &owner);
+    EXPECT_EQ(boxes.boxes()[0].owner, edit);
     EXPECT_FALSE(boxes.boxes()[1].ownerDisabled);
     EXPECT_TRUE(owner.isEnabled());
     EXPECT_TRUE(other.isEnabled());

@@ -30,6 +30,18 @@ TEST(Timer, IntervalZeroNeverTicksWhileAPositiveOneDoes) {
     }
 }
 
+TEST(Timer, AnIntervalBelowTenMillisecondsTicksNoFasterThanEveryTen) {
+    Timer t;
+    int ticks = 0;
+    t.OnTimer = [&] { ++ticks; };
+    t.setInterval(1);
+    t.setEnabled(true);
+    spin(300);
+    t.setEnabled(false);
+    EXPECT_GT(ticks, 0);
+    EXPECT_LE(ticks, 35) << "a 1 ms timer ticked like a bare QTimer";
+}
+
 TEST(Timer, StartsOffAndFirstTickComesOneIntervalAfterSwitchingOn) {
     Timer t;
     EXPECT_FALSE(t.enabled());
