@@ -268,6 +268,29 @@ TEST_F(StationWindow, HelpWindowIsBuiltAnewAndStartsAtTheTop) {
     }
 }
 
+TEST_F(StationWindow, TimedSendingGoesOnBehindTheHelpWindow) {
+    create(ansi(kMissingPort), std::nullopt);
+    setText("Edit9", "10");
+    click("Button2");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* window = form->findChild<QWidget*>("Form1");
+        ASSERT_NE(window, nullptr);
+        // The help window has a Memo1 of its own; the exchanges fill the main one.
+        EXPECT_TRUE(testgui::waitUntil([&] { return memoLines("Memo2") >= 89 + 3; }, 20000));
+        auto* memo = window->findChild<QPlainTextEdit*>("Memo1");
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->blockCount(), 16);
+        EXPECT_EQ(memo->document()->lastBlock().text(), "");
+        seen = true;
+        window->close();
+    });
+    form->findChild<QAction*>("N2")->trigger();
+    click("Button2");
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(child<QPlainTextEdit>("Memo2")->document()->lastBlock().text(), "aa-1-a0-0-0-4b");
+}
+
 TEST_F(StationWindow, AboutBoxHasNoOwnerAndNoIcon) {
     create(ansi(kMissingPort), std::nullopt);
     boxes.clear();
