@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace platform::ui {
 
@@ -64,6 +65,13 @@ void showRealBox(const MessageBoxRequest& r) {
         QRect g = box.frameGeometry();
         g.moveCenter(area.center());
         box.move(g.topLeft());
+    }
+    // Kept above its owner by the window manager, as an owned box stays
+    // above its owner.
+    if (r.owner && r.owner->window()->windowHandle()) {
+        box.winId();
+        if (QWindow* handle = box.windowHandle())
+            handle->setTransientParent(r.owner->window()->windowHandle());
     }
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);

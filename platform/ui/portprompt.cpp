@@ -17,7 +17,10 @@ namespace platform::ui {
 namespace {
 
 std::optional<std::string> askForPort() {
-    QDialog dialog(QApplication::activeWindow());
+    // Over the active window, unless a box has disabled it (a disabled
+    // parent would disable the dialog too).
+    QWidget* over = QApplication::activeWindow();
+    QDialog dialog(over && over->isEnabled() ? over : nullptr);
     dialog.setObjectName(QStringLiteral("PortPrompt"));
     dialog.setAttribute(Qt::WA_QuitOnClose, false); // asked before any window shows
     dialog.setWindowTitle(QString::fromUtf8("选择串口"));

@@ -111,31 +111,38 @@ TEST(MessageBox, ShowMessageHasTheTitleNoIconAndKeepsTheBytes) {
 }
 
 // The real box, closed by its OK button: it blocks the caller, timers run
-// under it, and a window it does not belong to stays usable.
+// under it, a window it does not belong to stays usable and its owner does
+// not.
 TEST(MessageBox, RealBoxBlocksTheCallerUntilOkWhileTimersTick) {
     ASSERT_FALSE(messageHandler()) << "no recorder may be active here";
     QWidget other;
     other.show();
-    Timer t;
-    int ticks = 0;
-    t.OnTimer = [&] { ++ticks; };
-    t.setInterval(20);
-    t.setEnabled(true);
-    QString seenText;
-    bool otherUsable = false;
-    int ticksAtShow = -1;
-    testgui::WhenShown answer("MessageBox", [&](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        ASSERT_TRUE(box);
-        seenText = box->text();
-        otherUsable = other.isEnabled();
-        ticksAtShow = ticks;
-        QTimer::singleShot(200, box, [box] { testgui::click(box->button(QMessageBox::Ok)); });
-    });
-    messageBox(nullptr, ansi("串口未打开。\r\n第二行"), "c", MessageIcon::Warning);
-    t.setEnabled(false);
-    EXPECT_TRUE(answer.done());
-    EXPECT_EQ(seenText, QString::fromUtf8("串口未打开。\n第二行"));
-    EXPECT_TRUE(otherUsable);
-    EXPECT_GT(ticks, ticksAtShow) << "ticks arrived while the box was open";
+    for (QWidget* owner : {static_cast<QWidget*>(nullptr), &other}) {
+        Timer t;
+        int ticks = 0;
+        t.OnTimer = [&] { ++ticks; };
+        t.setInterval(20);
+        t.setEnabled(true);
+        QString seenText;
+        bool otherUsable = false;
+        bool boxUsable = false;
+        int ticksAtShow = -1;
+        testgui::WhenShown answer("MessageBox", [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_TRUE(box);
+            seenText = box->text();
+            otherUsable = other.isEnabled();
+            boxUsable = box->isEnabled();
+            ticksAtShow = ticks;
+            QTimer::singleShot(200, box, [box] { testgui::click(box->button(QMessageBox::Ok)); });
+        });
+        messageBox(owner, ansi("串口未打开。\r\n第二行"), "c", MessageIcon::Warning);
+        t.setEnabled(false);
+        EXPECT_TRUE(answer.done());
+        EXPECT_EQ(seenText, QString::fromUtf8("串口未打开。\n第二行"));
+        EXPECT_EQ(otherUsable, owner == nullptr);
+        EXPECT_TRUE(boxUsable);
+        EXPECT_TRUE(other.isEnabled()) << "enabled again after the box";
+        EXPECT_GT(ticks, ticksAtShow) << "ticks arrived while the box was open";
+    }
 }
