@@ -231,9 +231,11 @@ TEST_F(RtuTesterDialog, ReadsTwoRegistersBySizeSignAndDecimals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "sign " << c.sign << " decimals " << c.decimals << " size item " << c.size);
-        if (c.sign < 0)
+        if (c.sign < 0) {
             testgui::typeInto(named<QComboBox>("m_comboSign"), "Unsign");
-        else
+            // Enter takes no entry for the typed text: the box stays without one.
+            QTest::keyClick(named<QComboBox>("m_comboSign")->lineEdit(), Qt::Key_Return);
+        } else
             testgui::choose(named<QComboBox>("m_comboSign"), c.sign);
         named<QLineEdit>("m_editDecimals")->setText(c.decimals);
         testgui::choose(named<QComboBox>("m_comboRegisterSize"), c.size);
@@ -243,6 +245,12 @@ TEST_F(RtuTesterDialog, ReadsTwoRegistersBySizeSignAndDecimals) {
         EXPECT_EQ(values(), c.shown);
     }
     EXPECT_EQ(boxes.size(), 0);
+
+    // A size typed over the box, even with Enter, is no choice from its list.
+    testgui::typeInto(named<QComboBox>("m_comboRegisterSize"), "4");
+    QTest::keyClick(named<QComboBox>("m_comboRegisterSize")->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dlg->registerSize(), 2);
+    EXPECT_TRUE(dlg->isVisible());
 }
 
 TEST_F(RtuTesterDialog, OnlyEvenLengthsRebuildTheFrameAndResetKeepsIt) {
