@@ -19,6 +19,8 @@ std::optional<AnsiString> runDialog(const AnsiString& caption, const AnsiString&
                                     const AnsiString& defaultText) {
     QDialog dialog;
     dialog.setObjectName("InputBox");
+    // Closing it as the only window shown must not end the program.
+    dialog.setAttribute(Qt::WA_QuitOnClose, false);
     dialog.setWindowTitle(toQString(caption));
     auto* label = new QLabel(toQString(prompt), &dialog);
     auto* edit = new QLineEdit(&dialog);

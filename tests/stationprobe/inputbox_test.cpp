@@ -77,4 +77,13 @@ TEST(InputBox, TheEditTakesAtMost255Characters) {
     platform::ui::setInputBoxHandler({});
 }
 
+TEST(InputBox, ClosingAsTheOnlyWindowDoesNotEndTheProgram) {
+    QTimer::singleShot(0, [] {
+        answerDialog(
+            [](QDialog& dialog, QLineEdit&) { button(dialog, QDialogButtonBox::Ok)->click(); });
+        QTimer::singleShot(100, [] { QCoreApplication::exit(8); });
+    });
+    EXPECT_EQ(QApplication::exec(), 8);
+}
+
 } // namespace
