@@ -93,7 +93,22 @@ void Form::notifyResize() {
 
 void Form::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    applyPendingOuter();
     notifyResize();
+}
+
+void Form::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    applyPendingOuter();
+}
+
+// The window manager tells the frame some time after the window shows.
+void Form::applyPendingOuter() {
+    if (!m_pendingOuter.isValid() || !isVisible() || frameMargins().isNull())
+        return;
+    const QRect o = m_pendingOuter;
+    m_pendingOuter = QRect();
+    setOuterBounds(o.left(), o.top(), o.width(), o.height());
 }
 
 void Form::setVisible(bool visible) {
@@ -102,10 +117,8 @@ void Form::setVisible(bool visible) {
         realign(this);
     }
     QWidget::setVisible(visible);
-    if (visible && m_pendingOuter.isValid() && !frameMargins().isNull()) {
-        const QRect o = m_pendingOuter;
-        setOuterBounds(o.left(), o.top(), o.width(), o.height());
-    }
+    if (visible)
+        applyPendingOuter();
     if (!visible && m_modalLoop)
         m_modalLoop->exit();
 }

@@ -63,10 +63,12 @@ protected:
     void createForm();
 
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void notifyResize();
+    void applyPendingOuter();
     QMargins frameMargins() const;
 
     AnsiString m_caption;
