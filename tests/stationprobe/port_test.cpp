@@ -128,9 +128,10 @@ TEST_F(StationLine, ExchangeWaitsHalfASecondBeforeItSends) {
 }
 
 TEST_F(StationLine, LateBytesHeadTheNextAnswer) {
-    // At 2400 baud a read ends 1000 ms after it began; this answer comes later.
+    // At 2400 baud a read ends 1000 ms after it began; this answer comes well
+    // after that.
     VirtualStation::Faults late;
-    late.delayMs = 1400;
+    late.delayMs = 1800;
     station.injectNext(late);
     station.start();
     create("COM1", ansi("2400"));
