@@ -71,7 +71,10 @@ public:
 
 private:
     QWidget* widget(Control control) const {
-        return m_form.findChild<QWidget*>(controlName(control));
+        // The controls of this window only: the help window, a child of this
+        // one while it is shown, has a Memo1 of its own.
+        const auto* client = m_form.findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
+        return client->findChild<QWidget*>(controlName(control), Qt::FindDirectChildrenOnly);
     }
     QLineEdit* lineEdit(Control control) const { return static_cast<QLineEdit*>(widget(control)); }
     QCheckBox* checkBox(Control control) const { return static_cast<QCheckBox*>(widget(control)); }
