@@ -10,6 +10,18 @@ namespace platform::ui {
 
 namespace {
 
+// The edit's limit counts bytes of the code page, as an edit of the system
+// code page does: a Chinese character takes two of the 255.
+QString fitToLimit(QString text) {
+    text.truncate(kInputBoxMaxLength);
+    while (fromQString(text).size() > std::size_t{kInputBoxMaxLength}) {
+        text.chop(1);
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
+
 InputBoxHandler& handler() {
     static InputBoxHandler theHandler;
     return theHandler;
@@ -27,6 +39,11 @@ std::optional<AnsiString> runDialog(const AnsiString& caption, const AnsiString&
     edit->setObjectName("InputBoxEdit");
     edit->setMaxLength(kInputBoxMaxLength);
     edit->setText(toQString(defaultText));
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        const QString fitting = fitToLimit(text);
+        if (fitting.size() != text.size())
+            edit->setText(fitting);
+    });
     edit->selectAll();
     label->setBuddy(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -54,7 +71,7 @@ AnsiString inputBox(const AnsiString& caption, const AnsiString& prompt,
     if (!answer)
         return defaultText;
     // A scripted answer is held to what the edit would have taken.
-    return fromQString(toQString(*answer).left(kInputBoxMaxLength));
+    return fromQString(fitToLimit(toQString(*answer)));
 }
 
 void setInputBoxHandler(InputBoxHandler newHandler) {

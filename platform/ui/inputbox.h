@@ -1,6 +1,7 @@
 #pragma once
 // The framework's input box: a modal dialog with a caption, a prompt, an edit
-// of at most 255 characters that starts with the default text, OK and Cancel.
+// of at most 255 characters (bytes of the code page: a Chinese character
+// counts 2) that starts with the default text, OK and Cancel.
 // OK gives the edited text; Cancel or closing the dialog gives the default.
 
 #include "text/ansi.h"

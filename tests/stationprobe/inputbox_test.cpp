@@ -69,11 +69,22 @@ TEST(InputBox, TheEditTakesAtMost255Characters) {
         button(dialog, QDialogButtonBox::Ok)->click();
     });
     EXPECT_EQ(typed, AnsiString(255, 'x'));
+    // A Chinese character takes two bytes of the 255.
+    const QString chinese(200, QChar(0x4E2D));
+    const AnsiString typedChinese = answerDialog([&](QDialog& dialog, QLineEdit& edit) {
+        edit.setText(chinese);
+        button(dialog, QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(typedChinese, platform::fromQString(chinese.left(127)));
 
     platform::ui::setInputBoxHandler([](const AnsiString&, const AnsiString&, const AnsiString&) {
         return std::optional<AnsiString>(AnsiString(300, 'y'));
     });
     EXPECT_EQ(inputBox("a", "b", "c"), AnsiString(255, 'y'));
+    platform::ui::setInputBoxHandler([&](const AnsiString&, const AnsiString&, const AnsiString&) {
+        return std::optional<AnsiString>(platform::fromQString(chinese));
+    });
+    EXPECT_EQ(inputBox("a", "b", "c"), platform::fromQString(chinese.left(127)));
     platform::ui::setInputBoxHandler({});
 }
 
