@@ -8,6 +8,7 @@
 #include "ui/messagebox.h"
 #include "ui/timer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,8 @@ TCFORM::~TCFORM() = default;
 void TCFORM::createControls() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
+    // The menu is drawn in the system's menu font, not in the window's.
+    MainMenu1->setFont(QApplication::font("QMenuBar"));
     auto* client = new QWidget(this);
     client->setObjectName("client");
     auto* layout = new QVBoxLayout(this);
