@@ -88,6 +88,11 @@ protected:
         edit->clear();
         testgui::typeText(edit, command);
     }
+    // Enter as the user presses it in a box: at the window's focus.
+    void enterIn(QComboBox* box) {
+        box->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
     void openCom1() {
         click("m_btnOpen");
         ASSERT_TRUE(dlg->portOpen());
@@ -234,7 +239,7 @@ TEST_F(RtuTesterDialog, ReadsTwoRegistersBySizeSignAndDecimals) {
         if (c.sign < 0) {
             testgui::typeInto(named<QComboBox>("m_comboSign"), "Unsign");
             // Enter takes no entry for the typed text: the box stays without one.
-            QTest::keyClick(named<QComboBox>("m_comboSign")->lineEdit(), Qt::Key_Return);
+            enterIn(named<QComboBox>("m_comboSign"));
         } else
             testgui::choose(named<QComboBox>("m_comboSign"), c.sign);
         named<QLineEdit>("m_editDecimals")->setText(c.decimals);
@@ -246,10 +251,13 @@ TEST_F(RtuTesterDialog, ReadsTwoRegistersBySizeSignAndDecimals) {
     }
     EXPECT_EQ(boxes.size(), 0);
 
-    // A size typed over the box, even with Enter, is no choice from its list.
+    // A size typed over the box is no choice from its list, neither with
+    // Enter nor when the focus leaves the box.
     testgui::typeInto(named<QComboBox>("m_comboRegisterSize"), "4");
-    QTest::keyClick(named<QComboBox>("m_comboRegisterSize")->lineEdit(), Qt::Key_Return);
+    enterIn(named<QComboBox>("m_comboRegisterSize"));
+    named("m_editCommand")->setFocus();
     EXPECT_EQ(dlg->registerSize(), 2);
+    EXPECT_EQ(named<DialogComboBox>("m_comboRegisterSize")->getCurSel(), -1);
     EXPECT_TRUE(dlg->isVisible());
 }
 

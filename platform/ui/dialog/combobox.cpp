@@ -1,9 +1,6 @@
 #include "combobox.h"
 
-#include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -17,25 +14,14 @@ DialogComboBox::DialogComboBox(bool editable, QWidget* parent) : QComboBox(paren
         setCompleter(nullptr); // the system's box does not complete typed text
         // Typing over the text leaves no entry selected, as in the system's box.
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typedOver = true; });
-        lineEdit()->installEventFilter(this);
+        // Nor does it take the entry that the typed text names, at Enter or
+        // when it loses the focus.
+        disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
     }
     connect(this, &QComboBox::activated, this, [this] {
         m_typedOver = false;
         emit selChange();
     });
-}
-
-bool DialogComboBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress && !view()->isVisible()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // Enter picks no entry for the typed text, as in the system's box; it
-        // goes to the dialog, which presses its default button.
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QCoreApplication::sendEvent(window(), event);
-            return true;
-        }
-    }
-    return QComboBox::eventFilter(watched, event);
 }
 
 void DialogComboBox::insertString(int index, const AnsiString& text) {

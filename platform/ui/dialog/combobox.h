@@ -30,9 +30,6 @@ signals:
     // The user chose an entry of the list (a selection change of the user's).
     void selChange();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     bool m_typedOver = false;
 };
