@@ -334,6 +334,17 @@ TEST_F(RtuTesterDialog, SendWithNoPortOpenShowsTheBoxAndMovesNothing) {
     EXPECT_EQ(boxes.last().owner, dlg.get());
     EXPECT_EQ(slave.receivedCount(), 0u);
     EXPECT_EQ(text("m_editReceived"), "");
+
+    // The last reply and its values stay as they were.
+    openCom1();
+    click("m_btnSend");
+    click("m_btnClose");
+    slave.clearReceived();
+    click("m_btnSend");
+    EXPECT_EQ(boxes.count(kNotOpen), 2);
+    EXPECT_EQ(slave.receivedCount(), 0u);
+    EXPECT_EQ(text("m_editReceived"), "010304FFF600642BFE");
+    EXPECT_EQ(values(), (QStringList{"65526.000", "100.000"}));
 }
 
 TEST_F(RtuTesterDialog, PortSettingsTextsAndClosing) {
