@@ -5,6 +5,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -159,6 +161,49 @@ int RichEdit::toLogical(int document) const {
             return document - joins;
     }
     return document - joins;
+}
+
+QMimeData* RichEdit::createMimeDataFromSelection() const {
+    const QTextCursor c = textCursor();
+    bool cut = false;
+    for (QTextBlock b = document()->findBlock(c.selectionStart()).next();
+         !cut && b.isValid() && b.position() <= c.selectionEnd(); b = b.next())
+        cut = b.userState() == rtf::kContinuation;
+    if (!cut)
+        return QTextEdit::createMimeDataFromSelection();
+    // The formatted copy would break the line at each internal cut.
+    auto* data = new QMimeData;
+    data->setText(logicalText().mid(selStart(), selLength()));
+    return data;
+}
+
+void RichEdit::keyPressEvent(QKeyEvent* e) {
+    // At an internal cut the end of one paragraph and the start of the next
+    // are one logical place. Stand on the side the key moves away from, so
+    // that the key acts on a character and not on the invisible cut.
+    QTextCursor c = textCursor();
+    const QTextBlock block = c.block();
+    const bool atCutStart =
+        c.atBlockStart() && block.userState() == rtf::kContinuation && block != document()->begin();
+    const bool atCutEnd =
+        c.atBlockEnd() && block.next().isValid() && block.next().userState() == rtf::kContinuation;
+    const bool selecting =
+        e->matches(QKeySequence::SelectPreviousChar) || e->matches(QKeySequence::SelectNextChar);
+    int to = -1;
+    if (e->matches(QKeySequence::MoveToPreviousChar) ||
+        e->matches(QKeySequence::SelectPreviousChar))
+        to = atCutStart && (selecting || !c.hasSelection()) ? block.position() - 1 : -1;
+    else if (e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::SelectNextChar))
+        to = atCutEnd && (selecting || !c.hasSelection()) ? block.next().position() : -1;
+    else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier))
+        to = atCutStart && !c.hasSelection() ? block.position() - 1 : -1;
+    else if (e->matches(QKeySequence::Delete))
+        to = atCutEnd && !c.hasSelection() ? block.next().position() : -1;
+    if (to >= 0) {
+        c.setPosition(to, selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(c);
+    }
+    QTextEdit::keyPressEvent(e);
 }
 
 int RichEdit::selStart() const {

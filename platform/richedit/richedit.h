@@ -72,6 +72,13 @@ public:
     // Paragraph length beyond which appends start a new internal paragraph.
     static constexpr int kSoftParagraph = 128;
 
+protected:
+    // Copy, cut and drag carry the logical text: no break at an internal cut.
+    QMimeData* createMimeDataFromSelection() const override;
+    // The caret steps, deletes and selects over an internal cut as over any
+    // other place of the line: one key, one character.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     int toDocument(int logical) const;
     int toLogical(int document) const;

@@ -2,8 +2,11 @@
 #include "richedit/rtf.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -62,6 +65,54 @@ TEST_F(View, ALongRunningLineStaysOneLogicalLine) {
     view.addLine("next");
     EXPECT_EQ(view.lineCount(), 2);
     EXPECT_EQ(view.line(1), "next");
+}
+
+TEST_F(View, KeysAndTheClipboardSeeNoInternalCut) {
+    std::string line;
+    for (int i = 0; i < 100; ++i) {
+        view.appendToLastLine("7E ");
+        line += "7E ";
+    }
+    const QTextBlock first = view.document()->begin();
+    ASSERT_EQ(first.next().userState(), platform::rtf::kContinuation);
+    const int cut = first.length() - 1; // logical position of the cut
+    const int endOfFirst = first.position() + first.length() - 1;
+    const int startOfNext = first.next().position();
+    struct Case {
+        int at; // document position: either side of the cut
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int removed; // logical position of the character removed, -1 for none
+        int selStart, selLength;
+    };
+    const Case cases[] = {
+        {endOfFirst, Qt::Key_Right, Qt::NoModifier, -1, cut + 1, 0},
+        {startOfNext, Qt::Key_Left, Qt::NoModifier, -1, cut - 1, 0},
+        {endOfFirst, Qt::Key_Right, Qt::ShiftModifier, -1, cut, 1},
+        {startOfNext, Qt::Key_Left, Qt::ShiftModifier, -1, cut - 1, 1},
+        {endOfFirst, Qt::Key_Delete, Qt::NoModifier, cut, cut, 0},
+        {startOfNext, Qt::Key_Backspace, Qt::NoModifier, cut - 1, cut - 1, 0},
+    };
+    for (const Case& c : cases) {
+        view.setText("");
+        for (int i = 0; i < 100; ++i)
+            view.appendToLastLine("7E ");
+        QTextCursor cursor(view.document());
+        cursor.setPosition(c.at);
+        view.setTextCursor(cursor);
+        QTest::keyClick(&view, c.key, c.modifiers);
+        std::string expected = line;
+        if (c.removed >= 0)
+            expected.erase(static_cast<std::size_t>(c.removed), 1);
+        EXPECT_EQ(view.text(), expected) << c.key;
+        EXPECT_EQ(view.selStart(), c.selStart) << c.key;
+        EXPECT_EQ(view.selLength(), c.selLength) << c.key;
+    }
+    view.selectAll();
+    view.copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              platform::fromQString(view.logicalText()));
+    EXPECT_EQ(view.logicalText().count(QLatin1Char('\n')), 0);
 }
 
 TEST_F(View, InternalCutsFallWhereTheViewWrapsSoTheLooksDoNotChange) {
