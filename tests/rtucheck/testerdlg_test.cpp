@@ -599,6 +599,12 @@ TEST_F(RtuTesterDialog, OnlyExitWithTheFocusEscAndTheCloseBoxEndTheDialog) {
         QTest::keyClick(d.control(8), Qt::Key_Space);
     }));
     EXPECT_TRUE(ended([](CTesterDlg& d) { d.close(); }));
+    EXPECT_TRUE(ended([](CTesterDlg& d) { // Close of the system menu
+        for (QAction* item : d.systemMenu()->actions()) {
+            if (item->data().toUInt() == platform::ui::SysCommand::Close)
+                item->trigger();
+        }
+    }));
     EXPECT_FALSE(ended([](CTesterDlg& d) {
         QTest::keyClick(d.control(1002), Qt::Key_Return); // Enter in the baud box
     }));
