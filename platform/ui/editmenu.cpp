@@ -1,5 +1,7 @@
 #include "ui/editmenu.h"
 
+#include <QAbstractScrollArea>
+
 namespace platform::ui {
 
 EditMenu::EditMenu(QWidget* parent) : QMenu(parent) {}
@@ -16,8 +18,11 @@ QAction* EditMenu::item(const char* name) const {
 
 void EditMenu::attachTo(QWidget* control) {
     control->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A scrolling control reports the click in its viewport's coordinates.
+    auto* scrolling = qobject_cast<QAbstractScrollArea*>(control);
+    QWidget* origin = scrolling ? scrolling->viewport() : control;
     connect(control, &QWidget::customContextMenuRequested, this,
-            [this, control](const QPoint& at) { popup(control->mapToGlobal(at)); });
+            [this, origin](const QPoint& at) { popup(origin->mapToGlobal(at)); });
 }
 
 } // namespace platform::ui

@@ -10,6 +10,7 @@
 #include "ptypair.h"
 #include "richedit/richedit.h"
 #include "ui/application.h"
+#include "ui/editmenu.h"
 #include "ui/filedialogs.h"
 #include "ui/finddialog.h"
 #include "ui/lamp.h"
@@ -18,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -546,6 +549,15 @@ TEST_F(MainForm, TheEditMenuActsOnTheReceiveView) {
     form->N3->trigger();
     EXPECT_EQ(form->Memo_Show->text(), "0101 03 0301");
     EXPECT_TRUE(form->N5->isSeparator());
+
+    // A right click opens the menu where the mouse is.
+    QWidget* area = form->Memo_Show->viewport();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 30),
+                                 area->mapToGlobal(QPoint(20, 30)));
+    QCoreApplication::sendEvent(area, &rightClick);
+    ASSERT_TRUE(waitUntil([&] { return form->PopupMenu1->isVisible(); }));
+    EXPECT_EQ(form->PopupMenu1->pos(), area->mapToGlobal(QPoint(20, 30)));
+    form->PopupMenu1->close();
 }
 
 TEST_F(MainForm, SaveWritesRtfAndLoadReadsTextOrShowsTheFrameworkError) {
