@@ -599,6 +599,12 @@ TEST_F(RtuTesterDialog, OnlyExitWithTheFocusEscAndTheCloseBoxEndTheDialog) {
         QTest::keyClick(d.control(8), Qt::Key_Space);
     }));
     EXPECT_TRUE(ended([](CTesterDlg& d) { d.close(); }));
+    EXPECT_TRUE(ended([](CTesterDlg& d) { // Esc in an editable box, at the window's focus
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.control(1000)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }));
     EXPECT_TRUE(ended([](CTesterDlg& d) { // Close of the system menu
         for (QAction* item : d.systemMenu()->actions()) {
             if (item->data().toUInt() == platform::ui::SysCommand::Close)
