@@ -173,6 +173,7 @@ TEST_F(MainForm, AClosedPortRefusesTheSendAndStopsAutoSend) {
     EXPECT_EQ(form->Shape_ComState->color(), QColor(255, 0, 0));
 
     form->Memo_Show->setText("old");
+    form->re_dec->setText("old");
     form->Edt_Interval->setText("50");
     setChecked(form->CB_AutoSend, true);
     setChecked(form->CB_hexSend, true);
@@ -183,6 +184,7 @@ TEST_F(MainForm, AClosedPortRefusesTheSendAndStopsAutoSend) {
     EXPECT_FALSE(form->CB_AutoSend->isChecked());
     EXPECT_EQ(boxes.last().caption, u("TRAVO串口通信控制器"));
     EXPECT_EQ(form->Memo_Show->text(), "");
+    EXPECT_EQ(form->re_dec->text(), "");
     EXPECT_EQ(form->state.TxCount, 0);
     EXPECT_EQ(form->state.RequestParamCount, 0);
     EXPECT_EQ(pty.readFor(100), Bytes{});
@@ -198,6 +200,17 @@ TEST_F(MainForm, ARegisterReplyIsShownCountedAndDecoded) {
     EXPECT_EQ(view(form->Memo_Show), "01 03 04 12 34 FF FE 7E F5 ");
     EXPECT_EQ(panel(2), u("接收：9"));
     EXPECT_EQ(view(form->re_dec), u("第1个参数=4660\r\n第2个参数=65534"));
+
+    // Two replies in one event: one decode, of the first; the second goes
+    // with the accumulator. Lines are numbered again from 1.
+    const Bytes second{0x01, 0x03, 0x04, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00};
+    deviceSends({0x01, 0x03, 0x04, 0x00, 0x07, 0x00, 0x08, 0x00, 0x00,  // first
+                 0x01, 0x03, 0x04, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00}, // second
+                27);
+    EXPECT_EQ(form->state.reply.FrameByteCount(), 0);
+    deviceSends(second, 36);
+    EXPECT_EQ(view(form->re_dec), u("第1个参数=4660\r\n第2个参数=65534\r\n第1个参数=7\r\n"
+                                    "第2个参数=8\r\n第1个参数=1\r\n第2个参数=2"));
 }
 
 TEST_F(MainForm, TheVirtualModbusDeviceAnswersARegisterRead) {
