@@ -8,15 +8,13 @@
 // Registers 0..99 hold 0x1234, 0xFFFE, then their own number.
 
 #include "modbusslave.h"
+#include "serveloop.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <string>
-#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,13 +23,6 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: virtualdevice [--link PATH] [--address N]\n");
     return 2;
-}
-
-bool watchStdin() {
-    struct stat st {};
-    if (::fstat(STDIN_FILENO, &st) != 0)
-        return false;
-    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 } // namespace
@@ -51,16 +42,8 @@ int main(int argc, char** argv) {
     if (address < 1 || address > 247)
         return usage();
 
-    // Signals are taken through a descriptor, so the threads started below
-    // never see them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    sigaddset(&signals, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    const int sigFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
+    // First, so the threads started below never see the stop signals.
+    serialtest::StopSignals stop;
 
     serialtest::PtyPair pty;
     serialtest::ModbusSlave slave(pty, static_cast<std::uint8_t>(address));
@@ -83,19 +66,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", pty.slavePath().c_str());
     std::fflush(stdout);
 
-    pollfd fds[2] = {{sigFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const nfds_t count = watchStdin() ? 2 : 1;
-    for (;;) {
-        if (::poll(fds, count, -1) < 0 && errno != EINTR)
-            break;
-        if (fds[0].revents)
-            break;
-        if (count == 2 && fds[1].revents) {
-            char buffer[256];
-            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-                break;
-        }
-    }
+    stop.serve();
     slave.stop();
     if (!link.empty())
         ::unlink(link.c_str());
