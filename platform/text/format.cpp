@@ -1,8 +1,8 @@
 #include "text/format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace platform {
 
@@ -148,8 +148,8 @@ AnsiString formatFixed(double value, int decimals) {
     decimals = std::max(0, std::min(decimals, 340));
     if (!std::isfinite(value)) {
         char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%f", value);
-        return buffer;
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        return AnsiString(buffer, end);
     }
     // Take the exact decimal expansion well beyond the wanted digits and round
     // it ourselves, half away from zero: a value exactly halfway (0.0625 to
@@ -158,8 +158,11 @@ AnsiString formatFixed(double value, int decimals) {
     const double magnitude = std::fabs(value);
     // 309 integer digits, the point and 380 decimals at the most.
     char buffer[768];
-    const int size = std::snprintf(buffer, sizeof buffer, "%.*f", decimals + kExtra, magnitude);
-    const AnsiString exact(buffer, std::size_t(std::clamp(size, 0, int(sizeof buffer) - 1)));
+    // to_chars, unlike printf, ignores the desktop's locale: the point stays a point.
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                   std::chars_format::fixed, decimals + kExtra)
+                         .ptr;
+    const AnsiString exact(buffer, end);
 
     const std::size_t dot = exact.find('.');
     AnsiString kept = exact.substr(0, dot) + exact.substr(dot + 1, std::size_t(decimals));
