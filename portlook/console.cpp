@@ -67,7 +67,18 @@ QString dateTimeText(const QDateTime& at) {
 } // namespace
 
 Console::Console(ConsoleControls controls, ConsoleOptions options, ConsoleCounters& counters)
-    : m_c(controls), m_options(std::move(options)), m_counters(counters) {}
+    : m_c(controls), m_options(std::move(options)), m_counters(counters) {
+    // Text typed into a line-setting box is only text: it selects no item
+    // (port and parity go by the selected item) and re-opens nothing; the
+    // next re-open reads it. Picking an item from the list, or with the
+    // arrow keys, still selects.
+    for (QComboBox* box : {m_c.comNum, m_c.baud, m_c.parity, m_c.dataBits, m_c.stopBits}) {
+        if (!box || !box->lineEdit())
+            continue;
+        QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+        box->setCompleter(nullptr);
+    }
+}
 
 void Console::SendHex(const AnsiString& text) {
     std::string badPair;

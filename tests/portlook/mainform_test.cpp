@@ -294,6 +294,19 @@ TEST_F(MainForm, EverySelectionReopensThePortAndTheLampFollowsAtTheTick) {
     EXPECT_EQ(form->Shape_ComState->color(), QColor(255, 0, 0));
     EXPECT_TRUE(waitUntil([&] { return form->Shape_ComState->color() == QColor(0, 255, 0); }));
 
+    // Typing an item's text selects nothing and re-opens nothing, also on
+    // Enter or when the box loses the focus.
+    testgui::typeInto(form->CB_ComNum, "Com3");
+    testgui::pressKey(form->CB_ComNum->lineEdit(), Qt::Key_Return);
+    testgui::typeInto(form->CB_Baud, "19200");
+    form->CB_Baud->setFocus();
+    form->Btn_Reset->setFocus();
+    EXPECT_EQ(form->CB_ComNum->currentIndex(), 0);
+    EXPECT_EQ(form->CB_Baud->currentIndex(), 6);
+    EXPECT_EQ(form->Shape_ComState->color(), QColor(0, 255, 0));
+    EXPECT_EQ(form->ComPort1->baud(), 9600);
+    testgui::choose(form->CB_ComNum, 0);
+
     testgui::typeInto(form->CB_Baud, "14400");
     click(form->Btn_Reset);
     EXPECT_TRUE(form->ComPort1->isOpen());
