@@ -53,6 +53,9 @@ QString RichEdit::logicalText() const {
             out += QLatin1Char('\n');
         out += b.text();
     }
+    // Shift+Enter breaks a line inside a paragraph; it is a line break all
+    // the same, as in the rich-edit control.
+    out.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return out;
 }
 

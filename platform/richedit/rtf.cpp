@@ -36,6 +36,8 @@ void appendEscaped(QByteArray& out, const QString& text) {
             out += static_cast<char>(u);
         } else if (u == '\t') {
             out += "\\tab ";
+        } else if (u == QChar::LineSeparator) {
+            out += "\\line ";
         } else if (u >= 0x20 && u < 0x80) {
             out += static_cast<char>(u);
         } else {

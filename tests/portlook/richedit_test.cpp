@@ -115,6 +115,19 @@ TEST_F(View, KeysAndTheClipboardSeeNoInternalCut) {
     EXPECT_EQ(view.logicalText().count(QLatin1Char('\n')), 0);
 }
 
+TEST_F(View, AShiftEnterBreakIsALineBreakInTextAndInTheFile) {
+    QTest::keyClicks(&view, "AB");
+    QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&view, "CD");
+    EXPECT_EQ(view.text(), "AB\r\nCD");
+    EXPECT_EQ(view.lineCount(), 2);
+    const QString path = dir.filePath("lines.rtf");
+    view.saveToFile(path);
+    RichEdit loaded;
+    loaded.loadFromFile(path);
+    EXPECT_EQ(loaded.text(), "AB\r\nCD");
+}
+
 TEST_F(View, InternalCutsFallWhereTheViewWrapsSoTheLooksDoNotChange) {
     for (int i = 0; i < 600; ++i)
         view.appendToLastLine("7E ");
