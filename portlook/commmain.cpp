@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +278,21 @@ void TMainForm::bindHandlers() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edt_Interval && event->type() == QEvent::InputMethod) {
+        // Characters composed by an input method are typed characters too:
+        // the interval box keeps only their digits.
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        QString digits;
+        for (QChar c : input->commitString())
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                digits += c;
+        if (digits == input->commitString())
+            return false;
+        QInputMethodEvent filtered(input->preeditString(), input->attributes());
+        filtered.setCommitString(digits, input->replacementStart(), input->replacementLength());
+        QCoreApplication::sendEvent(Edt_Interval, &filtered);
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return Form::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

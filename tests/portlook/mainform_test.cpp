@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -508,6 +509,11 @@ TEST_F(MainForm, TheIntervalBoxTakesDigitsAndBackspaceOnly) {
     testgui::pressKey(form->Edt_Interval, Qt::Key_Home);
     testgui::pressKey(form->Edt_Interval, Qt::Key_Delete);
     EXPECT_EQ(form->Edt_Interval->text(), "2");
+    // Through an input method as well: only the digits arrive.
+    QInputMethodEvent composed;
+    composed.setCommitString(u("5千x0"));
+    QCoreApplication::sendEvent(form->Edt_Interval, &composed);
+    EXPECT_EQ(form->Edt_Interval->text(), "502");
 }
 
 TEST_F(MainForm, EnterSendsWhenTickedAndOtherwiseBreaksTheLine) {
