@@ -6,11 +6,11 @@
 // received batch to one running line) is kept internally as several
 // paragraphs that join without a break, cut where the view wraps anyway, so
 // that an append costs in proportion to the appended text and not to the
-// line. Text, line counts, selections, search and saving all see the one
-// logical line. The cuts follow the wrap of the width the view has when the
-// text arrives; keep the vertical scroll bar always on so that width does
-// not change when the text grows (a later change of width only moves where
-// a long line shows a break, never its text).
+// line. Text, line counts, selections, search, copying, the caret keys and
+// saving all see the one logical line. The cuts follow the wrap of the width
+// the view has when the text arrives; keep the vertical scroll bar always on
+// so that width does not change when the text grows (a later change of width
+// only moves where a long line shows a break, never its text).
 
 #include "text/exception.h"
 
