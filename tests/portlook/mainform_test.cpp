@@ -191,6 +191,24 @@ TEST_F(MainForm, AClosedPortRefusesTheSendAndStopsAutoSend) {
     EXPECT_EQ(pty.readFor(100), Bytes{});
 }
 
+TEST_F(MainForm, APortLostDuringASendStopsItAtThatChunkWithTheComponentsError) {
+    start();
+    sendArea(std::string(64, 'n').c_str()); // four chunks
+    setChecked(form->CB_ShowSend, true);
+    // While the first chunk's wait handles messages, a selection moves the
+    // port to one that is not there.
+    QTimer::singleShot(0, form.get(), [&] { testgui::choose(form->CB_ComNum, 3); });
+    click(form->Btn_Send);
+    EXPECT_EQ(pty.readFor(300), serialtest::bytes(std::string(16, 'n')));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes()[0].text, u("串口不存在或被占用。"));
+    EXPECT_EQ(boxes.last().icon, platform::ui::MessageIcon::Error);
+    EXPECT_EQ(form->state.TxCount, 0);
+    EXPECT_EQ(panel(1), u("发送：0"));
+    EXPECT_EQ(form->SendMemo->text(), std::string(64, 'n')); // step 7 never ran
+    EXPECT_EQ(form->state.sendDepth, 0);
+}
+
 // ------------------------------------------------------------ receive path
 
 TEST_F(MainForm, ARegisterReplyIsShownCountedAndDecoded) {
