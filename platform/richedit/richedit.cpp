@@ -44,6 +44,8 @@ private:
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
+    // As the rich-edit control by default: Tab moves to the next control.
+    setTabChangesFocus(true);
 }
 
 QString RichEdit::logicalText() const {

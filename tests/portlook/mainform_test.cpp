@@ -537,6 +537,9 @@ TEST_F(MainForm, TheIntervalBoxTakesDigitsAndBackspaceOnly) {
 TEST_F(MainForm, EnterSendsWhenTickedAndOtherwiseBreaksTheLine) {
     start();
     testgui::typeText(form->SendMemo, "AB");
+    testgui::pressKey(form->SendMemo, Qt::Key_Tab); // moves on, types nothing
+    EXPECT_EQ(form->SendMemo->text(), "AB");
+    form->SendMemo->moveCursor(QTextCursor::End);
     testgui::pressKey(form->SendMemo, Qt::Key_Return);
     EXPECT_EQ(form->SendMemo->text(), "AB\r\n");
     EXPECT_EQ(pty.readFor(100), Bytes{});
