@@ -26,6 +26,16 @@ QString toLineFeeds(const AnsiString& text) {
     return s;
 }
 
+// A paragraph format that continues the paragraph before it, or starts a
+// line of its own.
+QTextBlockFormat lineFormat(QTextBlockFormat format, bool continuation) {
+    if (continuation)
+        format.setProperty(rtf::kContinuationProperty, true);
+    else
+        format.clearProperty(rtf::kContinuationProperty);
+    return format;
+}
+
 // Programmatic changes are not undoable, as in the rich-edit control.
 class NoUndo {
 public:
@@ -51,7 +61,7 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
 QString RichEdit::logicalText() const {
     QString out;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (b != document()->begin() && b.userState() != rtf::kContinuation)
+        if (b != document()->begin() && !rtf::continuesPrevious(b))
             out += QLatin1Char('\n');
         out += b.text();
     }
@@ -105,15 +115,12 @@ void RichEdit::appendPlain(const QString& text, bool newLine) {
         c.movePosition(QTextCursor::PreviousBlock);
         c.movePosition(QTextCursor::EndOfBlock);
     } else if (newLine && !empty && !trailingBreak) {
-        c.insertBlock();
-        c.block().setUserState(-1);
+        c.insertBlock(lineFormat(c.blockFormat(), false));
     }
     const QStringList pieces = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0) {
-            c.insertBlock();
-            c.block().setUserState(-1);
-        }
+        if (i > 0)
+            c.insertBlock(lineFormat(c.blockFormat(), false));
         c.insertText(pieces[i]);
         // Cut a long paragraph where the view wraps it anyway: the view looks
         // the same and the next insert lays out only the short remainder.
@@ -126,12 +133,9 @@ void RichEdit::appendPlain(const QString& text, bool newLine) {
                 if (start > 0)
                     cut = start;
             }
-            const int state = b.userState();
             QTextCursor split(doc);
             split.setPosition(b.position() + cut);
-            split.insertBlock();
-            split.block().previous().setUserState(state);
-            split.block().setUserState(rtf::kContinuation);
+            split.insertBlock(lineFormat(b.blockFormat(), true));
             c.movePosition(QTextCursor::EndOfBlock);
             if (c.block() != split.block()) {
                 c = split;
@@ -147,7 +151,7 @@ void RichEdit::appendPlain(const QString& text, bool newLine) {
 int RichEdit::toDocument(int logical) const {
     int joins = 0; // continuation separators before the block
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (b.userState() == rtf::kContinuation && b != document()->begin())
+        if (rtf::continuesPrevious(b))
             ++joins;
         const int start = b.position() - joins;
         if (logical <= start + b.length() - 1 || !b.next().isValid())
@@ -160,7 +164,7 @@ int RichEdit::toDocument(int logical) const {
 int RichEdit::toLogical(int document) const {
     int joins = 0;
     for (QTextBlock b = this->document()->begin(); b.isValid(); b = b.next()) {
-        if (b.userState() == rtf::kContinuation && b != this->document()->begin())
+        if (rtf::continuesPrevious(b))
             ++joins;
         if (document < b.position() + b.length())
             return document - joins;
@@ -173,7 +177,7 @@ QMimeData* RichEdit::createMimeDataFromSelection() const {
     bool cut = false;
     for (QTextBlock b = document()->findBlock(c.selectionStart()).next();
          !cut && b.isValid() && b.position() <= c.selectionEnd(); b = b.next())
-        cut = b.userState() == rtf::kContinuation;
+        cut = rtf::continuesPrevious(b);
     if (!cut)
         return QTextEdit::createMimeDataFromSelection();
     // The formatted copy would break the line at each internal cut.
@@ -188,10 +192,8 @@ void RichEdit::keyPressEvent(QKeyEvent* e) {
     // that the key acts on a character and not on the invisible cut.
     QTextCursor c = textCursor();
     const QTextBlock block = c.block();
-    const bool atCutStart =
-        c.atBlockStart() && block.userState() == rtf::kContinuation && block != document()->begin();
-    const bool atCutEnd =
-        c.atBlockEnd() && block.next().isValid() && block.next().userState() == rtf::kContinuation;
+    const bool atCutStart = c.atBlockStart() && rtf::continuesPrevious(block);
+    const bool atCutEnd = c.atBlockEnd() && rtf::continuesPrevious(block.next());
     const bool selecting =
         e->matches(QKeySequence::SelectPreviousChar) || e->matches(QKeySequence::SelectNextChar);
     int to = -1;
@@ -209,6 +211,20 @@ void RichEdit::keyPressEvent(QKeyEvent* e) {
         setTextCursor(c);
     }
     QTextEdit::keyPressEvent(e);
+    if (e->matches(QKeySequence::InsertParagraphSeparator) && !isReadOnly())
+        startOwnLine(textCursor().block());
+}
+
+// A break the user makes is a line break, also where the paragraph it split
+// continued the one before: the new paragraph took that paragraph's format.
+// Part of the user's edit for undo.
+void RichEdit::startOwnLine(const QTextBlock& block) {
+    if (!rtf::continuesPrevious(block))
+        return;
+    QTextCursor c(block);
+    c.joinPreviousEditBlock();
+    c.setBlockFormat(lineFormat(block.blockFormat(), false));
+    c.endEditBlock();
 }
 
 int RichEdit::selStart() const {

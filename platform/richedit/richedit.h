@@ -14,6 +14,7 @@
 
 #include "text/exception.h"
 
+#include <QTextBlock>
 #include <QTextEdit>
 
 namespace platform {
@@ -83,6 +84,7 @@ private:
     int toDocument(int logical) const;
     int toLogical(int document) const;
     void appendPlain(const QString& text, bool newLine);
+    void startOwnLine(const QTextBlock& block);
 };
 
 } // namespace platform

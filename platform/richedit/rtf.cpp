@@ -64,6 +64,11 @@ struct Run {
 
 } // namespace
 
+bool continuesPrevious(const QTextBlock& block) {
+    return block.isValid() && block.previous().isValid() &&
+           block.blockFormat().boolProperty(kContinuationProperty);
+}
+
 bool isRtf(const QByteArray& data) {
     return data.startsWith("{\\rtf");
 }
@@ -105,7 +110,7 @@ QByteArray write(const QTextDocument& doc) {
     Run current;
     current.size = halfPoints(doc.defaultFont());
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block != doc.begin() && block.userState() != kContinuation)
+        if (block != doc.begin() && !continuesPrevious(block))
             body += "\\par\r\n";
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();

@@ -5,13 +5,20 @@
 // RichEdit) join their previous one without a \par.
 
 #include <QByteArray>
+#include <QTextBlock>
+#include <QTextFormat>
 
 class QTextDocument;
 
 namespace platform::rtf {
 
-// The block user state that marks a paragraph continuing the one before it.
-constexpr int kContinuation = 1;
+// The block format property that marks a paragraph continuing the one
+// before it. A property of the format, not of the block's data, so that undo
+// and redo bring it back with the paragraph.
+constexpr int kContinuationProperty = QTextFormat::UserProperty + 1;
+
+// Whether block continues the one before it; never the first block.
+bool continuesPrevious(const QTextBlock& block);
 
 bool isRtf(const QByteArray& data);
 QByteArray write(const QTextDocument& doc);

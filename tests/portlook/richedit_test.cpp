@@ -74,7 +74,7 @@ TEST_F(View, KeysAndTheClipboardSeeNoInternalCut) {
         line += "7E ";
     }
     const QTextBlock first = view.document()->begin();
-    ASSERT_EQ(first.next().userState(), platform::rtf::kContinuation);
+    ASSERT_TRUE(platform::rtf::continuesPrevious(first.next()));
     const int cut = first.length() - 1; // logical position of the cut
     const int endOfFirst = first.position() + first.length() - 1;
     const int startOfNext = first.next().position();
@@ -108,6 +108,34 @@ TEST_F(View, KeysAndTheClipboardSeeNoInternalCut) {
         EXPECT_EQ(view.selStart(), c.selStart) << c.key;
         EXPECT_EQ(view.selLength(), c.selLength) << c.key;
     }
+
+    // Edits across a cut come back whole on undo; a break the user makes or
+    // pastes is a line break.
+    auto fresh = [&] {
+        view.setText("");
+        for (int i = 0; i < 100; ++i)
+            view.appendToLastLine("7E ");
+    };
+    fresh();
+    view.setSelection(cut - 4, 8);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    view.undo();
+    EXPECT_EQ(view.text(), line);
+    EXPECT_EQ(view.lineCount(), 1);
+    fresh();
+    view.setSelection(cut + 3, 0);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(view.text(), line.substr(0, cut + 3) + "\r\n" + line.substr(cut + 3));
+    view.undo();
+    EXPECT_EQ(view.text(), line);
+    fresh();
+    QApplication::clipboard()->setText("X\nY");
+    view.setSelection(cut + 3, 0);
+    view.paste();
+    EXPECT_EQ(view.text(), line.substr(0, cut + 3) + "X\r\nY" + line.substr(cut + 3));
+    EXPECT_EQ(view.lineCount(), 2);
+
+    fresh();
     view.selectAll();
     view.copy();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
