@@ -39,13 +39,6 @@ inline constexpr std::array<SettingsKey, 17> kSettingsKeys{{
 // As portlook keeps it: read from "Form" last, written to "parameter".
 using portlook::kInitMaxKey;
 
-// The close handler's order: "types" is read before "ComNum" but written
-// after it; the flags go in the order they are read.
-inline constexpr std::array<std::string_view, 5> kFlagWriteOrder{"HexGet", "StopShow", "Clear",
-                                                                 "Show", "hexSend"};
-inline constexpr std::array<std::string_view, 6> kIndexWriteOrder{"ComNum", "types",    "Baud",
-                                                                  "Parity", "DataBits", "StopBits"};
-
 const SettingsKey& settingsKey(std::string_view name);
 
 } // namespace chanpatrol

@@ -1,0 +1,451 @@
+// The patrol console's main window, driven offscreen with COM1 on a
+// pseudo-terminal, a virtual patrol instrument on the far end and message
+// boxes recorded.
+#include "chanpatrol/form_about.h"
+#include "chanpatrol/form_main.h"
+
+#include "comm/comport.h"
+#include "gui/messagerecorder.h"
+#include "gui/widgets.h"
+#include "ptypair.h"
+#include "richedit/richedit.h"
+#include "ui/application.h"
+#include "ui/statusbar.h"
+#include "ui/timer.h"
+#include "virtualpatrol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::ansi;
+using serialtest::Bytes;
+using testgui::choose;
+using testgui::click;
+using testgui::setChecked;
+using testgui::waitUntil;
+
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QStringList items(const QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+const QStringList kGroups32{"0", "1", "2", "3"};
+const QStringList kGroups48{"0", "1", "2", "3", "4", "5"};
+
+// The values of the worked answer, as group 0 of the instrument holds them.
+const int kWorked[16] = {-32767, -32767, 8494,   -32767, -32767, -13007, 4489,   175,
+                         -10000, -10000, -18952, -32767, -32767, -32767, -10151, 4096};
+
+class PatrolConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pty.mapTo(1);
+        platform::ui::setApplicationTitle(ansi("Velmor仪器多路巡检"));
+        programPath = dir.filePath("chanpatrol");
+    }
+    void TearDown() override { form.reset(); }
+
+    void writeSettings(const char* text) {
+        QFile file(dir.filePath("chanpatrol.INI"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QString settingsText() {
+        QFile file(dir.filePath("chanpatrol.INI"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+    // Creates and shows the window; the port opens at first show.
+    void start() {
+        form = std::make_unique<chanpatrol::Tmainform>(programPath);
+        about = std::make_unique<chanpatrol::Tabout>();
+        form->setAboutBox(about.get());
+        form->show();
+    }
+    QString panel(int i) { return platform::toQString(form->StatusBar1->panelText(i)); }
+    QStringList values() {
+        QStringList lines;
+        for (int i = 0; i < form->memo_show->lineCount(); ++i)
+            lines << platform::toQString(form->memo_show->line(i));
+        return lines;
+    }
+    // The device's bytes, in one write; returns once the window counted them.
+    void deviceSends(const Bytes& bytes) {
+        const std::int32_t after = form->state.RxCount + static_cast<std::int32_t>(bytes.size());
+        ASSERT_TRUE(pty.writeAll(bytes));
+        ASSERT_TRUE(waitUntil([&] { return form->state.RxCount == after; }, 3000));
+        testgui::spin(20);
+    }
+    void query(const char* unit, const char* group) {
+        form->Edit3->setText(QString::fromLatin1(unit));
+        testgui::typeInto(form->ComboBox1, QString::fromLatin1(group));
+        click(form->Button5);
+    }
+    static QStringList labelled(const char* label, int first, int count, const int* numbers) {
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines << u(label).arg(first + i) + QString::number(numbers[i]);
+        return lines;
+    }
+
+    serialtest::PtyPair pty;
+    QTemporaryDir dir;
+    QString programPath;
+    testgui::MessageRecorder boxes;
+    std::unique_ptr<chanpatrol::Tmainform> form;
+    std::unique_ptr<chanpatrol::Tabout> about;
+};
+
+// ------------------------------------------------------------ queries
+
+TEST_F(PatrolConsole, AQueryGoesOutAsSixBytesAndCountsItsTwelveDigits) {
+    struct Case {
+        const char* unit;
+        const char* group;
+        const char* text;
+        Bytes line;
+    };
+    const Case cases[] = {
+        {"01", "0", "aa01a000004b", {0xAA, 0x01, 0xA0, 0x00, 0x00, 0x4B}},
+        {"18", "3", "aa12a300005f", {0xAA, 0x12, 0xA3, 0x00, 0x00, 0x5F}},
+        {"255", "5", "aaffa500004e", {0xAA, 0xFF, 0xA5, 0x00, 0x00, 0x4E}},
+    };
+    start();
+    ASSERT_TRUE(form->ComPort1->isOpen());
+    std::int32_t tx = 0;
+    for (const Case& c : cases) {
+        query(c.unit, c.group);
+        tx += 12;
+        EXPECT_EQ(form->Edit2->text(), c.text);
+        EXPECT_EQ(pty.readExactly(6, 3000), c.line) << c.text;
+        EXPECT_EQ(panel(1), u("发送：") + QString::number(tx));
+    }
+    click(form->Button5);
+    EXPECT_EQ(pty.readExactly(6, 3000), cases[2].line);
+    EXPECT_EQ(panel(1), u("发送：48"));
+    EXPECT_EQ(boxes.size(), 0);
+    click(form->Button8);
+    EXPECT_EQ(panel(1), u("发送：0"));
+    EXPECT_EQ(panel(2), u("接收：0"));
+}
+
+TEST_F(PatrolConsole, ARefusedUnitOrGroupSendsNothing) {
+    struct Case {
+        const char* unit;
+        const char* group;
+        const char* box;
+        const char* edit2; // what the query edit shows afterwards
+    };
+    const Case cases[] = {
+        {"256", "0", "输入数据超过255!", "aa01a000004b"},
+        {"abc", "0", "'abc' 不是一个有效的整形值.", "aa01a000004b"},
+        {"1", "x", "'x' 不是一个有效的整形值.", "aa01a000004b"},
+        // A negative unit and a group of two digits build a text that is no
+        // query: it is shown, and refused before a byte goes out.
+        {"-1", "0", "'0-' 不是一个有效的整形值.", "aa0-1a0000049"},
+        {"1", "10", "'aa01a10000055' 不是一个有效的整形值.", "aa01a10000055"},
+    };
+    start();
+    query("01", "0");
+    ASSERT_EQ(pty.readExactly(6, 3000).size(), 6u);
+    for (const Case& c : cases) {
+        boxes.clear();
+        setChecked(form->cb_autosend, true);
+        query(c.unit, c.group);
+        ASSERT_EQ(boxes.size(), 1) << c.unit << " " << c.group;
+        EXPECT_EQ(boxes.last().text, u(c.box));
+        EXPECT_EQ(boxes.last().caption, u("Velmor仪器多路巡检"));
+        EXPECT_EQ(form->Edit2->text(), c.edit2);
+        EXPECT_EQ(panel(1), u("发送：12"));
+        EXPECT_EQ(form->state.TxCount, 12);
+        // Auto-send goes off with the box, so ticks do not pile boxes up.
+        EXPECT_FALSE(form->cb_autosend->isChecked()) << c.unit << " " << c.group;
+        form->Edit2->setText("aa01a000004b");
+    }
+    EXPECT_EQ(pty.readFor(200), Bytes{});
+}
+
+// ------------------------------------------------------------ answers
+
+TEST_F(PatrolConsole, AnAnswerFromTheInstrumentIsShownCountedAndLabelled) {
+    patroltest::VirtualPatrol device(pty);
+    device.start();
+    start();
+    setChecked(form->cb_hexget, true);
+    query("01", "0");
+    ASSERT_TRUE(waitUntil([&] { return form->memo_show->lineCount() == 16; }, 3000));
+    EXPECT_EQ(values(), labelled("第%1数据=", 1, 16, kWorked));
+    EXPECT_EQ(panel(2), u("接收：36"));
+    EXPECT_EQ(platform::toQString(form->RichEdit_receive->text()),
+              QString::fromLatin1(patroltest::hexText(device.answerFor(0))));
+    EXPECT_EQ(form->state.RxFrameText.textSize(), 0u);
+    EXPECT_EQ(boxes.size(), 0);
+
+    // With 48 channels, group 2 is data 33 to 48; the lines accumulate.
+    choose(form->cb_type, 1);
+    EXPECT_EQ(items(form->ComboBox1), kGroups48);
+    choose(form->ComboBox1, 2);
+    EXPECT_EQ(form->state.DecodeType, 12);
+    click(form->Button5);
+    ASSERT_TRUE(waitUntil([&] { return form->memo_show->lineCount() == 32; }, 3000));
+    EXPECT_EQ(values().at(16), u("第33数据=3300"));
+    EXPECT_EQ(values().at(31), u("第48数据=4800"));
+    click(form->Button2);
+    EXPECT_EQ(form->memo_show->lineCount(), 0);
+    EXPECT_EQ(form->RichEdit_receive->text(), "");
+}
+
+TEST_F(PatrolConsole, AnAnswerSplitOverEventsDecodesOnceWhenTheCountEndsOn36) {
+    patroltest::VirtualPatrol device(pty); // not started: the test is the device
+    const Bytes answer = device.answerFor(0);
+    start();
+    setChecked(form->cb_hexget, true);
+    setChecked(form->cb_show, true);
+    deviceSends(Bytes(answer.begin(), answer.begin() + 5));
+    deviceSends(Bytes(answer.begin() + 5, answer.begin() + 30));
+    EXPECT_EQ(form->memo_show->lineCount(), 0);
+    deviceSends(Bytes(answer.begin() + 30, answer.end()));
+    EXPECT_EQ(values(), labelled("第%1数据=", 1, 16, kWorked));
+    EXPECT_EQ(form->RichEdit_receive->lineCount(), 3); // one line per event
+    // Stopping the view hides the bytes; counting and decoding go on.
+    setChecked(form->cb_stopshow, true);
+    deviceSends(answer);
+    EXPECT_EQ(form->memo_show->lineCount(), 32);
+    EXPECT_EQ(form->RichEdit_receive->lineCount(), 3);
+    EXPECT_EQ(panel(2), u("接收：72"));
+}
+
+TEST_F(PatrolConsole, AWrongSumShowsOneBoxAndNoLineAndTheTextIsEmptied) {
+    patroltest::VirtualPatrol device(pty);
+    Bytes answer = device.answerFor(0);
+    start();
+    setChecked(form->cb_hexget, true);
+    answer.back() ^= 0x01;
+    deviceSends(answer);
+    EXPECT_EQ(boxes.texts(), QStringList{u("数据传输错误!")});
+    EXPECT_EQ(form->memo_show->lineCount(), 0);
+    EXPECT_EQ(form->state.RxFrameText.textSize(), 0u);
+    // The next good answer decodes on its own.
+    deviceSends(device.answerFor(0));
+    EXPECT_EQ(form->memo_show->lineCount(), 16);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(PatrolConsole, AStrayByteStopsDecodingUntilTheCountIsResetAndAnAnswerComes) {
+    patroltest::VirtualPatrol device(pty);
+    const Bytes answer = device.answerFor(0);
+    start();
+    setChecked(form->cb_hexget, true);
+    deviceSends({0x55});
+    deviceSends(answer);
+    deviceSends(answer);
+    EXPECT_EQ(form->memo_show->lineCount(), 0);
+    EXPECT_EQ(boxes.size(), 0);
+    EXPECT_EQ(form->state.RxCount, 73);
+    // The reset leaves the text; the next answer decodes all of it, which
+    // fails its sum, and empties it.
+    click(form->Button8);
+    deviceSends(answer);
+    EXPECT_EQ(boxes.texts(), QStringList{u("数据传输错误!")});
+    EXPECT_EQ(form->state.RxFrameText.textSize(), 0u);
+    deviceSends(answer);
+    EXPECT_EQ(form->memo_show->lineCount(), 16);
+}
+
+TEST_F(PatrolConsole, RawReceiveShowsTheBytesAndTheirDecodeFails) {
+    patroltest::VirtualPatrol device(pty);
+    start();
+    deviceSends(device.answerFor(0));
+    EXPECT_EQ(form->RichEdit_receive->lineCount(), 1);
+    EXPECT_EQ(boxes.texts(), QStringList{u("数据传输错误!")});
+    EXPECT_EQ(form->memo_show->lineCount(), 0);
+}
+
+TEST_F(PatrolConsole, AGroupTextThatSelectsNoItemGivesNoLabelAndABoxPerValue) {
+    patroltest::VirtualPatrol device(pty);
+    start();
+    setChecked(form->cb_hexget, true);
+    testgui::typeInto(form->ComboBox1, "7");
+    EXPECT_EQ(form->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(form->state.DecodeType, -1);
+    deviceSends(device.answerFor(0));
+    EXPECT_EQ(boxes.count(u("选择错误!")), 16);
+    ASSERT_EQ(form->memo_show->lineCount(), 16);
+    EXPECT_EQ(values().at(0), "-32767");
+    // Typing a text that is an item selects it.
+    testgui::typeInto(form->ComboBox1, "3");
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 3);
+    EXPECT_EQ(form->state.DecodeType, 3);
+}
+
+TEST_F(PatrolConsole, TheChannelTypeReplacesTheGroupsButKeepsTextAndLabels) {
+    start();
+    EXPECT_EQ(items(form->ComboBox1), kGroups32);
+    EXPECT_EQ(form->ComboBox1->currentText(), "0");
+    choose(form->ComboBox1, 2);
+    EXPECT_EQ(form->state.DecodeType, 2);
+    choose(form->cb_type, 1);
+    EXPECT_EQ(items(form->ComboBox1), kGroups48);
+    EXPECT_EQ(form->ComboBox1->currentText(), "2");
+    EXPECT_EQ(form->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(form->state.DecodeType, 2);
+    choose(form->ComboBox1, 5);
+    EXPECT_EQ(form->state.DecodeType, 15);
+    choose(form->cb_type, 0);
+    EXPECT_EQ(items(form->ComboBox1), kGroups32);
+    EXPECT_EQ(form->ComboBox1->currentText(), "5");
+    // A typed type selects none: the 48-channel list.
+    testgui::typeInto(form->cb_type, "64");
+    EXPECT_EQ(form->cb_type->currentIndex(), -1);
+    EXPECT_EQ(items(form->ComboBox1), kGroups48);
+}
+
+// ------------------------------------------------------------ auto-send
+
+TEST_F(PatrolConsole, TheIntervalEditSetsThePeriodAtEveryChange) {
+    start();
+    form->Edt_Interval->clear();
+    EXPECT_EQ(boxes.texts(), QStringList{u("'' 不是一个有效的整形值.")});
+    EXPECT_EQ(form->Timer1->interval(), 1000);
+    testgui::typeText(form->Edt_Interval, "500");
+    EXPECT_EQ(form->Timer1->interval(), 500);
+    EXPECT_FALSE(form->Timer1->enabled());
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(PatrolConsole, AutoSendRepeatsTheQueryAndEachAnswerIsDecoded) {
+    patroltest::VirtualPatrol device(pty);
+    device.start();
+    start();
+    setChecked(form->cb_hexget, true);
+    form->Edt_Interval->setText("100");
+    setChecked(form->cb_autosend, true);
+    EXPECT_TRUE(form->Timer1->enabled());
+    ASSERT_TRUE(waitUntil([&] { return form->memo_show->lineCount() >= 48; }, 10000));
+    setChecked(form->cb_autosend, false);
+    EXPECT_FALSE(form->Timer1->enabled());
+    EXPECT_EQ(boxes.size(), 0);
+    EXPECT_EQ(values().at(32), values().at(0));
+    EXPECT_GE(form->state.TxCount, 36);
+}
+
+// ------------------------------------------------------------ settings file
+
+TEST_F(PatrolConsole, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey) {
+    start();
+    EXPECT_EQ(form->outerBounds(), QRect(100, 100, 685, 562));
+    EXPECT_EQ(platform::toQString(form->caption()), u("Velmor仪器多路巡检"));
+    for (QCheckBox* box : form->findChildren<QCheckBox*>())
+        EXPECT_EQ(box->isChecked(), box == form->cb_clean) << box->objectName().toStdString();
+    EXPECT_EQ(form->cb_type->currentText(), u("32路巡检"));
+    EXPECT_EQ(items(form->ComboBox1), kGroups32);
+    QStringList texts;
+    for (QComboBox* box :
+         {form->cb_comnum, form->cb_bt, form->cb_parity, form->cb_data, form->cb_stop})
+        texts << box->currentText();
+    EXPECT_EQ(texts, QStringList({"COM1", "57600", "pNone", "8", "1"}));
+    EXPECT_EQ(form->Edt_Interval->text(), "1000");
+    EXPECT_EQ(form->Edit3->text(), "01");
+    EXPECT_TRUE(form->ComPort1->isOpen());
+    EXPECT_EQ(form->ComPort1->baud(), 57600);
+    EXPECT_EQ(form->state.DecodeType, 0);
+
+    EXPECT_TRUE(form->close());
+    const QString written = settingsText();
+    QStringList keys;
+    for (const QString& line : written.split('\n'))
+        if (!line.trimmed().isEmpty())
+            keys << line.trimmed().section('=', 0, 0);
+    EXPECT_EQ(keys, QStringList({"[Form]",  "Top",         "Left",    "Width",    "Height",
+                                 "Caption", "[parameter]", "InitMax", "HexGet",   "StopShow",
+                                 "Clear",   "Show",        "hexSend", "Interval", "ComNum",
+                                 "types",   "Baud",        "Parity",  "DataBits", "StopBits"}));
+    EXPECT_TRUE(written.contains("Baud=6"));
+    EXPECT_TRUE(written.contains("types=0"));
+}
+
+TEST_F(PatrolConsole, StoredTypesAndBaudsSelectTheirItemsOrNone) {
+    struct Case {
+        const char* file;
+        const char* typeText;
+        QStringList groups;
+        const char* baudText;
+    };
+    const Case cases[] = {
+        {"types=1\r\nBaud=3\r\n", "48路巡检", kGroups48, "9600"},
+        {"types=-1\r\nBaud=7\r\n", "", kGroups48, "115200"},
+        {"types=2\r\nBaud=8\r\n", "", kGroups48, ""},
+    };
+    for (const Case& c : cases) {
+        writeSettings((std::string("[parameter]\r\n") + c.file).c_str());
+        start();
+        EXPECT_EQ(form->cb_type->currentText(), u(c.typeText)) << c.file;
+        EXPECT_EQ(items(form->ComboBox1), c.groups) << c.file;
+        EXPECT_EQ(form->ComboBox1->currentText(), "0");
+        EXPECT_EQ(form->ComboBox1->currentIndex(), -1);
+        EXPECT_EQ(form->state.DecodeType, 0);
+        EXPECT_EQ(form->cb_bt->currentText(), c.baudText) << c.file;
+        form->close();
+        form.reset();
+    }
+    // The last start had no type selected; it is written as -1.
+    EXPECT_TRUE(settingsText().contains("types=-1"));
+}
+
+TEST_F(PatrolConsole, ACloseWithLettersInTheIntervalKeepsTheWindowOpen) {
+    writeSettings("[parameter]\r\ntypes=1\r\nComNum=0\r\nInterval=700\r\n");
+    start();
+    choose(form->cb_type, 0);
+    setChecked(form->cb_show, true);
+    boxes.clear();
+    form->Edt_Interval->setText("abc");
+    boxes.clear();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(boxes.texts(), QStringList{u("'abc' 不是一个有效的整形值.")});
+    const QString written = settingsText();
+    EXPECT_TRUE(written.contains("Show=1"));
+    EXPECT_TRUE(written.contains("types=1"));
+    EXPECT_TRUE(written.contains("Interval=700"));
+    EXPECT_FALSE(written.contains("Baud="));
+}
+
+// ------------------------------------------------------------ window
+
+TEST_F(PatrolConsole, TheWindowKeepsItsMinimumAndTheLastPanelItsText) {
+    start();
+    form->setOuterWidth(400);
+    EXPECT_EQ(form->outerBounds().width(), 685);
+    form->setOuterHeight(300);
+    EXPECT_EQ(form->outerBounds().height(), 562);
+    ASSERT_TRUE(waitUntil([&] { return panel(3) == "version.dll"; }, 3000));
+    EXPECT_FALSE(form->Button4->isEnabled());
+}
+
+TEST_F(PatrolConsole, TheAboutWindowIsModal) {
+    start();
+    bool mainDisabled = false;
+    testgui::WhenShown closer("about", [&](QWidget* w) {
+        mainDisabled = !form->isEnabled();
+        w->close();
+    });
+    click(form->Button7);
+    EXPECT_TRUE(closer.done());
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(platform::toQString(about->caption()), u("关于"));
+}
+
+} // namespace
