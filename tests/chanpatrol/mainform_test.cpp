@@ -10,6 +10,7 @@
 #include "ptypair.h"
 #include "richedit/richedit.h"
 #include "ui/application.h"
+#include "ui/filedialogs.h"
 #include "ui/statusbar.h"
 #include "ui/timer.h"
 #include "virtualpatrol.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -339,6 +341,87 @@ TEST_F(PatrolConsole, AutoSendRepeatsTheQueryAndEachAnswerIsDecoded) {
     EXPECT_EQ(boxes.size(), 0);
     EXPECT_EQ(values().at(32), values().at(0));
     EXPECT_GE(form->state.TxCount, 36);
+}
+
+TEST_F(PatrolConsole, TicksDuringAQueryNestQueriesButOnlySoDeep) {
+    start();
+    // Ticks that come while a query handles messages, as they do with a
+    // short period.
+    int deepest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (form->state.sendDepth > 0)
+            form->Timer1Timer();
+    });
+    QTimer probe; // a second tick, for the query running nested
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        deepest = std::max(deepest, form->state.sendDepth);
+        if (form->state.sendDepth == chanpatrol::kMaxNestedQueries)
+            form->Timer1Timer(); // skipped
+    });
+    tick.start(0);
+    probe.start(0);
+    click(form->Button5);
+    tick.stop();
+    probe.stop();
+    EXPECT_EQ(deepest, chanpatrol::kMaxNestedQueries);
+    EXPECT_EQ(form->state.TxCount, 12 * chanpatrol::kMaxNestedQueries);
+    EXPECT_EQ(pty.readExactly(12, 3000).size(), 12u);
+}
+
+TEST_F(PatrolConsole, AnswersArrivingUnderADecodesBoxDecodeOnlySoDeep) {
+    patroltest::VirtualPatrol device(pty);
+    Bytes bad = device.answerFor(0);
+    bad.back() ^= 0x01;
+    start();
+    setChecked(form->cb_hexget, true);
+    int delivered = 0;
+    int deepest = 0;
+    // Under each box the next bad answer arrives and its event is handled
+    // there, nested in the decode.
+    boxes.setInsideBox([&](const testgui::RecordedBox&) {
+        deepest = std::max(deepest, boxes.openNow());
+        if (delivered == 2)
+            return;
+        ++delivered;
+        ASSERT_TRUE(pty.writeAll(bad));
+        ASSERT_TRUE(waitUntil([&] { return form->ComPort1->charReady() == 36; }, 3000));
+        form->ComPort1Trigger(*form->ComPort1, platform::ComPort::TriggerAvail, 0, 36);
+    });
+    ASSERT_TRUE(pty.writeAll(bad));
+    ASSERT_TRUE(waitUntil([&] { return form->state.RxCount == 108; }, 5000));
+    testgui::spin(20);
+    // The first answer under the box decoded (and failed) nested; the
+    // second came under two boxes and was not decoded.
+    EXPECT_EQ(form->state.RxCount, 108);
+    EXPECT_EQ(boxes.count(u("数据传输错误!")), chanpatrol::kMaxNestedDecodes);
+    EXPECT_EQ(deepest, chanpatrol::kMaxNestedDecodes);
+    EXPECT_EQ(form->state.RxFrameText.textSize(), 0u);
+    EXPECT_EQ(form->memo_show->lineCount(), 0);
+    boxes.setInsideBox({});
+    deviceSends(device.answerFor(0));
+    EXPECT_EQ(form->memo_show->lineCount(), 16);
+}
+
+TEST_F(PatrolConsole, SaveWritesTheReceiveViewThroughAPlainDialog) {
+    start();
+    platform::ui::FileDialogRequest asked;
+    platform::ui::setFileDialogHandler([&](const platform::ui::FileDialogRequest& r) {
+        asked = r;
+        return std::optional<QString>(dir.filePath("saved.rtf"));
+    });
+    form->RichEdit_receive->setText(ansi("AC 01 20"));
+    click(form->Button3);
+    platform::ui::setFileDialogHandler({});
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.title, "");
+    EXPECT_EQ(asked.filter, "");
+    EXPECT_EQ(asked.defaultExt, "");
+    QFile saved(dir.filePath("saved.rtf"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray rtf = saved.readAll();
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.contains("AC 01 20"));
 }
 
 // ------------------------------------------------------------ settings file
