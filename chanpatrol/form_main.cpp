@@ -279,23 +279,26 @@ void Tmainform::setAboutBox(platform::ui::Form* about) {
 // The event table, in its order. OnCreate, OnShow, OnResize and OnClose are
 // the Form's events (onCreate and the others in the header).
 void Tmainform::bindHandlers() {
-    for (QComboBox* box : {cb_comnum, cb_bt, cb_parity, cb_data, cb_stop})
-        connectGuarded(box, &QComboBox::activated, this, [this] { console.ComPortInit(); });
-    connectGuarded(Button1, &QPushButton::clicked, this, [this] { console.ComPortInit(); });
-    connectGuarded(Button2, &QPushButton::clicked, this, [this] { console.Btn_ClearViewClick(); });
-    connectGuarded(Button3, &QPushButton::clicked, this, [this] { console.Btn_SaveViewClick(); });
-    connectGuarded(cb_autosend, &QCheckBox::toggled, this, [this] { console.CB_AutoSendClick(); });
+    connectGuarded(cb_comnum, &QComboBox::activated, this, [this] { cb_comnumSelect(); });
+    connectGuarded(cb_bt, &QComboBox::activated, this, [this] { cb_btSelect(); });
+    connectGuarded(cb_parity, &QComboBox::activated, this, [this] { cb_paritySelect(); });
+    connectGuarded(cb_data, &QComboBox::activated, this, [this] { cb_dataSelect(); });
+    connectGuarded(cb_stop, &QComboBox::activated, this, [this] { cb_stopSelect(); });
+    connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connectGuarded(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connectGuarded(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connectGuarded(cb_autosend, &QCheckBox::toggled, this, [this] { cb_autosendClick(); });
     connectGuarded(Edt_Interval, &QLineEdit::textChanged, this, [this] { Edt_IntervalChange(); });
     connectGuarded(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connectGuarded(Button7, &QPushButton::clicked, this, [this] { console.Btn_AboutClick(); });
-    connectGuarded(Button8, &QPushButton::clicked, this, [this] { console.InitDate(); });
+    connectGuarded(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connectGuarded(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
     onChange(ComboBox1, this, [this] { ComboBox1Change(); });
     connectGuarded(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     onChange(cb_type, this, [this] { cb_typeChange(); });
     ComPort1->OnTrigger = [this](platform::ComPort& cp, std::uint16_t msg, std::uint16_t handle,
                                  std::uint16_t data) { ComPort1Trigger(cp, msg, handle, data); };
     Timer1->OnTimer = [this] { Timer1Timer(); };
-    Timer2->OnTimer = [this] { console.Timer_WatchStateTimer(); };
+    Timer2->OnTimer = [this] { Timer2Timer(); };
     Timer2->setEnabled(true);
 }
 

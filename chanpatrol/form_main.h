@@ -72,6 +72,19 @@ public:
     void cb_typeChange();
     void Edt_IntervalChange();
     void Button4Click() {}
+    // portlook's routines, on this window's controls.
+    void cb_comnumSelect() { console.ComPortInit(); }
+    void cb_btSelect() { console.ComPortInit(); }
+    void cb_paritySelect() { console.ComPortInit(); }
+    void cb_dataSelect() { console.ComPortInit(); }
+    void cb_stopSelect() { console.ComPortInit(); }
+    void Button1Click() { console.ComPortInit(); }
+    void Button2Click() { console.Btn_ClearViewClick(); }
+    void Button3Click() { console.Btn_SaveViewClick(); }
+    void cb_autosendClick() { console.CB_AutoSendClick(); }
+    void Button7Click() { console.Btn_AboutClick(); }
+    void Button8Click() { console.InitDate(); }
+    void Timer2Timer() { console.Timer_WatchStateTimer(); }
     // Settings file.
     void FormCreate();
     void FormClose(CloseAction& Action);

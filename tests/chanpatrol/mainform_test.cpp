@@ -517,6 +517,19 @@ TEST_F(PatrolConsole, TheWindowKeepsItsMinimumAndTheLastPanelItsText) {
     EXPECT_FALSE(form->Button4->isEnabled());
 }
 
+TEST_F(PatrolConsole, EveryPortBoxAndTheResetButtonReopenThePort) {
+    start();
+    choose(form->cb_bt, 3);
+    EXPECT_TRUE(form->ComPort1->isOpen());
+    EXPECT_EQ(form->ComPort1->baud(), 9600);
+    choose(form->cb_parity, 3);
+    EXPECT_EQ(form->ComPort1->parity(), platform::Parity::Odd);
+    testgui::typeInto(form->cb_bt, "fast");
+    click(form->Button1);
+    EXPECT_EQ(boxes.texts(), QStringList{u("串口不存在或被占用。")});
+    EXPECT_FALSE(form->ComPort1->isOpen());
+}
+
 TEST_F(PatrolConsole, TheAboutWindowIsModal) {
     start();
     bool mainDisabled = false;
