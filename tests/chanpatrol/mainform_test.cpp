@@ -179,6 +179,22 @@ TEST_F(PatrolConsole, ARefusedUnitOrGroupSendsNothing) {
     EXPECT_EQ(pty.readFor(200), Bytes{});
 }
 
+TEST_F(PatrolConsole, AQueryOnAPortThatCannotOpenShowsTheComponentsErrorAndStopsAutoSend) {
+    start();
+    choose(form->cb_comnum, 3); // COM4 is no port here
+    ASSERT_FALSE(form->ComPort1->isOpen());
+    boxes.clear();
+    form->Edt_Interval->setText("50");
+    setChecked(form->cb_autosend, true);
+    ASSERT_TRUE(waitUntil([&] { return boxes.size() > 0; }, 3000));
+    testgui::spin(300);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last().icon, platform::ui::MessageIcon::Error);
+    EXPECT_FALSE(form->cb_autosend->isChecked());
+    EXPECT_EQ(form->state.TxCount, 0);
+    EXPECT_EQ(form->Edit2->text(), "aa01a000004b");
+}
+
 // ------------------------------------------------------------ answers
 
 TEST_F(PatrolConsole, AnAnswerFromTheInstrumentIsShownCountedAndLabelled) {
