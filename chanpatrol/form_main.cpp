@@ -174,7 +174,9 @@ Tmainform::Tmainform(QString programPath, QWidget* parent)
     createForm();
 }
 
-Tmainform::~Tmainform() = default;
+Tmainform::~Tmainform() {
+    delete SaveDialog1; // not a QObject: no parent deletes it
+}
 
 portlook::ConsoleControls Tmainform::buildControls() {
     setObjectName("mainform");
