@@ -521,6 +521,14 @@ TEST_F(PatrolConsole, ACloseWithLettersInTheIntervalKeepsTheWindowOpen) {
     EXPECT_FALSE(written.contains("Baud="));
 }
 
+TEST_F(PatrolConsole, AWindowClosedMaximizedComesBackMaximized) {
+    writeSettings("[parameter]\r\nInitMax=1\r\n");
+    start();
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(settingsText().contains("InitMax=1"));
+}
+
 // ------------------------------------------------------------ window
 
 TEST_F(PatrolConsole, TheWindowKeepsItsMinimumAndTheLastPanelItsText) {
