@@ -407,10 +407,12 @@ void ComPort::deliverTrigger() {
         count = std::min<std::size_t>(d->in.size(), 0xFFFF);
         arrivedBefore = d->arrived;
         takenBefore = d->taken;
-        if (count == 0 || !OnTrigger) {
-            d->triggerPending = false;
+        // The trigger is taken: bytes that come while the handler runs post
+        // the next one, which a box or modal window inside the handler
+        // delivers at once, nested, as the component's posted messages were.
+        d->triggerPending = false;
+        if (count == 0 || !OnTrigger)
             return;
-        }
     }
     try {
         OnTrigger(*this, TriggerAvail, 0, static_cast<std::uint16_t>(count));
@@ -420,7 +422,6 @@ void ComPort::deliverTrigger() {
         qWarning("ComPort: trigger handler failed");
     }
     std::lock_guard lock(d->mutex);
-    d->triggerPending = false;
     // Follow up while the handler makes progress or more has come; a
     // handler that leaves the bytes alone is asked again when new ones come.
     if (d->taken != takenBefore || d->arrived != arrivedBefore)

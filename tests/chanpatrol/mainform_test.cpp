@@ -400,9 +400,10 @@ TEST_F(PatrolConsole, AnswersArrivingUnderADecodesBoxDecodeOnlySoDeep) {
         if (delivered == 2)
             return;
         ++delivered;
+        const auto before = form->state.RxCount;
         ASSERT_TRUE(pty.writeAll(bad));
-        ASSERT_TRUE(waitUntil([&] { return form->ComPort1->charReady() == 36; }, 3000));
-        form->ComPort1Trigger(*form->ComPort1, platform::ComPort::TriggerAvail, 0, 36);
+        // The port delivers the answer's event here, nested under the box.
+        ASSERT_TRUE(waitUntil([&] { return form->state.RxCount >= before + 36; }, 3000));
     });
     ASSERT_TRUE(pty.writeAll(bad));
     ASSERT_TRUE(waitUntil([&] { return form->state.RxCount == 108; }, 5000));

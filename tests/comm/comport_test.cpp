@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -115,6 +116,31 @@ TEST_F(ComPortTest, TriggerFollowsUpOnlyWhileTheHandlerTakesBytes) {
     device.send("ab");
     ASSERT_TRUE(QTest::qWaitFor([&] { return port.charReady() == 0; }, 5000)) << port.charReady();
     EXPECT_GE(calls, 3);
+}
+
+TEST_F(ComPortTest, BytesThatComeWhileAHandlerWaitsInABoxArriveNestedInsideIt) {
+    // A message box in the handler runs a nested loop: the next trigger is
+    // delivered there, inside the first handler, with the new bytes.
+    int depth = 0;
+    int deepest = 0;
+    Bytes got;
+    port.OnTrigger = [&](ComPort& p, std::uint16_t, std::uint16_t, std::uint16_t n) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        for (int i = 0; i < n; ++i)
+            got.push_back(p.getChar());
+        if (depth == 1 && got.size() == 3) {
+            device.send("def");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 6; }, 5000)); // the "box"
+        }
+        --depth;
+    };
+    port.setOpen(true);
+    device.start();
+    device.send("abc");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 6; }, 5000)) << got.size();
+    EXPECT_EQ(deepest, 2);
+    EXPECT_EQ(std::string(got.begin(), got.end()), "abcdef");
 }
 
 TEST_F(ComPortTest, OutputDrainsWhileTheGuiThreadSleeps) {
