@@ -123,7 +123,11 @@ TMainForm::TMainForm(QString programPath, QWidget* parent)
     createForm();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // Not QObjects: no parent deletes them.
+    delete SaveDialog1;
+    delete OpenDialog1;
+}
 
 ConsoleControls TMainForm::buildControls() {
     setObjectName("MainForm");
