@@ -9,6 +9,7 @@
 #include "gui/widgets.h"
 #include "ptypair.h"
 #include "richedit/richedit.h"
+#include "stationprobe/station.h"
 #include "ui/application.h"
 #include "ui/filedialogs.h"
 #include "ui/statusbar.h"
@@ -282,6 +283,57 @@ TEST_F(PatrolConsole, AStrayByteStopsDecodingUntilTheCountIsResetAndAnAnswerCome
     EXPECT_EQ(form->memo_show->lineCount(), 16);
 }
 
+TEST_F(PatrolConsole, AnEventOverAnAnswersEndDecodesBothAnswersOnceTheCountEndsOn36Again) {
+    patroltest::VirtualPatrol device(pty);
+    // A first answer whose sum byte is 0x00 (value 1 is 0x0033): the sum
+    // test over both answers together passes.
+    Bytes first{0xAC, 0x01, 0x20, 0x00, 0x33};
+    first.resize(35, 0x00);
+    first.push_back(stationprobe::ByteSum(first));
+    ASSERT_EQ(first.back(), 0x00);
+    const Bytes second = device.answerFor(0);
+    start();
+    setChecked(form->cb_hexget, true);
+    deviceSends(Bytes(first.begin(), first.begin() + 30));
+    Bytes overEnd(first.begin() + 30, first.end());
+    overEnd.insert(overEnd.end(), second.begin(), second.begin() + 10);
+    deviceSends(overEnd); // the count steps over 36: nothing is decoded
+    EXPECT_EQ(form->memo_show->lineCount(), 0);
+    EXPECT_EQ(boxes.size(), 0);
+    deviceSends(Bytes(second.begin() + 10, second.end()));
+    // 34 values over the 144 digits, numbered on; value 17 and 18 are the
+    // first sum byte with the second header.
+    const int firstValues[18] = {51, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00AC, 0x0120};
+    EXPECT_EQ(values(),
+              labelled("第%1数据=", 1, 18, firstValues) + labelled("第%1数据=", 19, 16, kWorked));
+    EXPECT_EQ(boxes.size(), 0);
+    EXPECT_EQ(form->state.RxFrameText.textSize(), 0u);
+}
+
+TEST_F(PatrolConsole, RawTextsTooShortForAValueAreTestedOrDropped) {
+    struct Case {
+        std::string bytes; // 36 of them
+        const char* box;   // nullptr: none
+    };
+    const Case cases[] = {
+        {std::string(36, ' '), nullptr},                // nothing left: dropped
+        {std::string(35, ' ') + "5", nullptr},          // no sum digits: dropped
+        {std::string(34, ' ') + "00", nullptr},         // sum right, no value
+        {std::string(30, '\r') + "AC01AD", nullptr},    // sum right, no value
+        {std::string(34, ' ') + "01", "数据传输错误!"}, // sum wrong
+    };
+    start();
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.bytes.size(), 36u);
+        boxes.clear();
+        deviceSends(Bytes(c.bytes.begin(), c.bytes.end()));
+        EXPECT_EQ(boxes.texts(), c.box ? QStringList{u(c.box)} : QStringList{})
+            << c.bytes.substr(28);
+        EXPECT_EQ(form->memo_show->lineCount(), 0);
+        EXPECT_EQ(form->state.RxFrameText.textSize(), 0u);
+    }
+}
+
 TEST_F(PatrolConsole, RawReceiveShowsTheBytesAndTheirDecodeFails) {
     patroltest::VirtualPatrol device(pty);
     start();
@@ -341,6 +393,28 @@ TEST_F(PatrolConsole, TheIntervalEditSetsThePeriodAtEveryChange) {
     EXPECT_EQ(form->Timer1->interval(), 500);
     EXPECT_FALSE(form->Timer1->enabled());
     EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(PatrolConsole, EveryIntervalChangeWhileAutoSendRunsTakesEffectAtOnce) {
+    start();
+    form->Edt_Interval->setText("50");
+    setChecked(form->cb_autosend, true);
+    ASSERT_TRUE(waitUntil([&] { return form->state.TxCount >= 24; }, 5000));
+    // 0 stops the ticks with auto-send still on.
+    form->Edt_Interval->setText("0");
+    testgui::spin(100);
+    pty.readFor(100);
+    const std::int32_t stopped = form->state.TxCount;
+    testgui::spin(400);
+    EXPECT_EQ(form->state.TxCount, stopped);
+    EXPECT_EQ(pty.readFor(100), Bytes{});
+    EXPECT_TRUE(form->cb_autosend->isChecked());
+    // A number again, and the ticks come back at once.
+    form->Edt_Interval->setText("50");
+    EXPECT_EQ(form->Timer1->interval(), 50);
+    ASSERT_TRUE(waitUntil([&] { return form->state.TxCount >= stopped + 24; }, 5000));
+    setChecked(form->cb_autosend, false);
+    EXPECT_EQ(boxes.size(), 0);
 }
 
 TEST_F(PatrolConsole, AutoSendRepeatsTheQueryAndEachAnswerIsDecoded) {
