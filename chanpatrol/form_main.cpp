@@ -1,4 +1,5 @@
 #include "chanpatrol/form_main.h"
+#include "portlook/windowsettings.h"
 
 #include "chanpatrol/patrol.h"
 #include "chanpatrol/settingskeys.h"
@@ -33,6 +34,10 @@ using platform::ui::Align;
 using platform::ui::connectGuarded;
 using platform::ui::Panel;
 using platform::ui::place;
+using portlook::IniFileCloser;
+using portlook::readWindowState;
+using portlook::selectStoredItem;
+using portlook::writeWindowBounds;
 
 namespace {
 
@@ -104,19 +109,6 @@ platform::RichEdit* richEdit(QWidget* parent, const char* name) {
     view->setFont(platform::ui::framesFont(ansi("MS Sans Serif"), 13));
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return view;
-}
-
-// A line-setting box's stored item: -1 keeps the design text, an index that
-// names no item leaves no selection and an empty text.
-void selectItem(QComboBox* box, std::int32_t index) {
-    if (index == -1)
-        return;
-    if (index >= 0 && index < box->count()) {
-        box->setCurrentIndex(index);
-    } else {
-        box->setCurrentIndex(-1);
-        box->setEditText(QString());
-    }
 }
 
 // Replaces the items and keeps the text, with no item selected; the box's
@@ -455,36 +447,20 @@ void Tmainform::FormCreate() {
         cb_type->setEditText(QString());
     }
     fillGroups();
-    selectItem(cb_comnum, number("ComNum"));
-    selectItem(cb_bt, number("Baud"));
-    selectItem(cb_parity, number("Parity"));
-    selectItem(cb_data, number("DataBits"));
-    selectItem(cb_stop, number("StopBits"));
+    selectStoredItem(cb_comnum, number("ComNum"));
+    selectStoredItem(cb_bt, number("Baud"));
+    selectStoredItem(cb_parity, number("Parity"));
+    selectStoredItem(cb_data, number("DataBits"));
+    selectStoredItem(cb_stop, number("StopBits"));
     Edt_Interval->setText(platform::toQString(platform::intToStr(number("Interval"))));
-    // As portlook: written to "parameter", where every file the program
-    // wrote holds it; a hand-made "Form" entry still counts when
-    // "parameter" has none.
-    const bool maximized =
-        ini.readBool(kInitMaxKey.section, kInitMaxKey.name,
-                     ini.readBool(kSectionForm, kInitMaxKey.name, kInitMaxKey.defaultNumber != 0));
-    setWindowState(maximized ? (windowState() | Qt::WindowMaximized)
-                             : (windowState() & ~Qt::WindowMaximized));
+    readWindowState(ini, *this);
     ini.close();
 }
 
 void Tmainform::FormClose(CloseAction&) {
     platform::IniFile ini = platform::openSettingsFile(m_programPath);
-    struct CloseFile {
-        platform::IniFile& ini;
-        ~CloseFile() { ini.close(); }
-    } closeAtEnd{ini};
-    const QRect outer = outerBounds();
-    ini.writeInteger(kSectionForm, "Top", outer.top());
-    ini.writeInteger(kSectionForm, "Left", outer.left());
-    ini.writeInteger(kSectionForm, "Width", outer.width());
-    ini.writeInteger(kSectionForm, "Height", outer.height());
-    ini.writeString(kSectionForm, "Caption", caption());
-    ini.writeBool(kInitMaxKey.section, kInitMaxKey.name, isMaximized());
+    const IniFileCloser closeAtEnd(ini);
+    writeWindowBounds(ini, *this);
     const std::pair<std::string_view, QCheckBox*> flags[] = {{"HexGet", cb_hexget},
                                                              {"StopShow", cb_stopshow},
                                                              {"Clear", cb_clean},

@@ -1,4 +1,5 @@
 #include "portlook/commmain.h"
+#include "portlook/windowsettings.h"
 
 #include "portlook/hextext.h"
 #include "portlook/settingskeys.h"
@@ -98,19 +99,6 @@ platform::RichEdit* richEdit(QWidget* parent, const char* name) {
     auto* edit = named(new platform::RichEdit(parent), name);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return edit;
-}
-
-// Selects the stored item: -1 keeps the design text, an index that names no
-// item leaves no selection and an empty text.
-void selectItem(QComboBox* box, std::int32_t index) {
-    if (index == -1)
-        return;
-    if (index >= 0 && index < box->count()) {
-        box->setCurrentIndex(index);
-    } else {
-        box->setCurrentIndex(-1);
-        box->setEditText(QString());
-    }
 }
 
 } // namespace
@@ -435,35 +423,20 @@ void TMainForm::FormCreate() {
     CB_EnterSend->setChecked(flag("EnterSend"));
     CB_AddCenter->setChecked(flag("AddCenter"));
     CB_ShowSend->setChecked(flag("ShowSend"));
-    selectItem(CB_ComNum, number("ComNum"));
-    selectItem(CB_Baud, number("Baud"));
-    selectItem(CB_Parity, number("Parity"));
-    selectItem(CB_DataBits, number("DataBits"));
-    selectItem(CB_StopBits, number("StopBits"));
+    selectStoredItem(CB_ComNum, number("ComNum"));
+    selectStoredItem(CB_Baud, number("Baud"));
+    selectStoredItem(CB_Parity, number("Parity"));
+    selectStoredItem(CB_DataBits, number("DataBits"));
+    selectStoredItem(CB_StopBits, number("StopBits"));
     Edt_Interval->setText(platform::toQString(platform::intToStr(number("Interval"))));
-    // Written to "parameter", where every file the program wrote holds it;
-    // a hand-made "Form" entry still counts when "parameter" has none.
-    const bool maximized =
-        ini.readBool(kInitMaxKey.section, kInitMaxKey.name,
-                     ini.readBool(kSectionForm, kInitMaxKey.name, kInitMaxKey.defaultNumber != 0));
-    setWindowState(maximized ? (windowState() | Qt::WindowMaximized)
-                             : (windowState() & ~Qt::WindowMaximized));
+    readWindowState(ini, *this);
     ini.close();
 }
 
 void TMainForm::FormClose(CloseAction&) {
     platform::IniFile ini = platform::openSettingsFile(m_programPath);
-    struct CloseFile {
-        platform::IniFile& ini;
-        ~CloseFile() { ini.close(); }
-    } closeAtEnd{ini};
-    const QRect outer = outerBounds();
-    ini.writeInteger(kSectionForm, "Top", outer.top());
-    ini.writeInteger(kSectionForm, "Left", outer.left());
-    ini.writeInteger(kSectionForm, "Width", outer.width());
-    ini.writeInteger(kSectionForm, "Height", outer.height());
-    ini.writeString(kSectionForm, "Caption", caption());
-    ini.writeBool(kInitMaxKey.section, kInitMaxKey.name, isMaximized());
+    const IniFileCloser closeAtEnd(ini);
+    writeWindowBounds(ini, *this);
     const std::pair<std::string_view, QCheckBox*> flags[] = {
         {"HexGet", CB_HexGet},     {"EnterSend", CB_EnterSend}, {"AddCenter", CB_AddCenter},
         {"ShowSend", CB_ShowSend}, {"StopShow", CB_StopShow},   {"Clear", CB_Clear},
