@@ -347,18 +347,9 @@ void Tmainform::ComPort1Trigger(platform::ComPort& CP, std::uint16_t Msg, std::u
         return;
     try {
         AnsiString chunk;
-        const bool hex = cb_hexget->isChecked();
-        chunk.reserve(hex ? 3u * Data : Data);
         std::int32_t bytes = 0;
         try {
-            for (int i = 0; i < Data; ++i) {
-                const std::uint8_t b = CP.getChar();
-                if (hex)
-                    chunk += platform::wsprintf("%02X ", {static_cast<std::int32_t>(b)});
-                else
-                    chunk += static_cast<char>(b);
-                ++bytes;
-            }
+            chunk = portlook::Console::readReceived(CP, Data, cb_hexget->isChecked(), bytes);
         } catch (...) {
             // The bytes read so far stay counted; the rest of the event is
             // skipped.

@@ -7,7 +7,6 @@
 #include "comm/comport.h"
 #include "profile/settingspath.h"
 #include "richedit/richedit.h"
-#include "text/format.h"
 #include "text/numbers.h"
 #include "ui/application.h"
 #include "ui/editmenu.h"
@@ -355,18 +354,9 @@ void TMainForm::ComPort1Trigger(platform::ComPort& CP, std::uint16_t Msg, std::u
         return;
     try {
         AnsiString chunk;
-        const bool hex = CB_HexGet->isChecked();
-        chunk.reserve(hex ? 3u * Data : Data);
         std::int32_t bytes = 0;
         try {
-            for (int i = 0; i < Data; ++i) {
-                const std::uint8_t b = CP.getChar();
-                if (hex)
-                    chunk += platform::wsprintf("%02X ", {static_cast<std::int32_t>(b)});
-                else
-                    chunk += static_cast<char>(b);
-                ++bytes;
-            }
+            chunk = Console::readReceived(CP, Data, CB_HexGet->isChecked(), bytes);
         } catch (...) {
             // The bytes read so far stay counted, as they were counted one
             // by one; the rest of the event is skipped.

@@ -102,6 +102,22 @@ void Console::addTxCount(std::int64_t characters) {
     m_c.statusBar->setPanelText(1, ansi("发送：") + platform::intToStr(m_counters.TxCount));
 }
 
+AnsiString Console::readReceived(platform::ComPort& port, int count, bool hex,
+                                 std::int32_t& taken) {
+    AnsiString chunk;
+    chunk.reserve(hex ? 3u * std::size_t(count) : std::size_t(count));
+    taken = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t b = port.getChar();
+        if (hex)
+            chunk += platform::wsprintf("%02X ", {static_cast<std::int32_t>(b)});
+        else
+            chunk += static_cast<char>(b);
+        ++taken;
+    }
+    return chunk;
+}
+
 void Console::addRxCount(std::int32_t bytes, bool show) {
     m_counters.RxCount = wrappingAdd(m_counters.RxCount, bytes);
     if (!show)
