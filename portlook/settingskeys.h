@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace portlook {
@@ -53,6 +54,8 @@ inline constexpr std::array<std::string_view, 8> kFlagWriteOrder{
 inline constexpr std::array<std::string_view, 5> kIndexWriteOrder{"ComNum", "Baud", "Parity",
                                                                   "DataBits", "StopBits"};
 
+// The key of that name in a window's key table, or "InitMax".
+const SettingsKey& findSettingsKey(std::span<const SettingsKey> keys, std::string_view name);
 const SettingsKey& settingsKey(std::string_view name);
 
 } // namespace portlook
