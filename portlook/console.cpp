@@ -64,6 +64,14 @@ QString dateTimeText(const QDateTime& at) {
                                    time.trimmed());
 }
 
+// The lamp's colour, and what it means for a screen reader.
+void showPortState(platform::ui::Lamp* lamp, bool open) {
+    lamp->setColor(open ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    const QString name = platform::toQString(ansi(open ? "串口已打开" : "串口已关闭"));
+    if (lamp->accessibleName() != name)
+        lamp->setAccessibleName(name);
+}
+
 } // namespace
 
 Console::Console(ConsoleControls controls, ConsoleOptions options, ConsoleCounters& counters)
@@ -149,7 +157,7 @@ void Console::AppendToLastLine(const AnsiString& text) {
 void Console::ComPortInit() {
     try {
         m_c.port->setOpen(false);
-        m_c.lamp->setColor(QColor(255, 0, 0));
+        showPortState(m_c.lamp, false);
         sleepMs(50);
         m_c.port->setComNumber(m_c.comNum->currentIndex() + 1);
         m_c.port->setBaud(platform::strToInt(textOf(m_c.baud)));
@@ -176,7 +184,7 @@ void Console::FormShow() {
 }
 
 void Console::Timer_WatchStateTimer() {
-    m_c.lamp->setColor(m_c.port->isOpen() ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    showPortState(m_c.lamp, m_c.port->isOpen());
     m_c.statusBar->setPanelText(0,
                                 platform::fromQString(dateTimeText(QDateTime::currentDateTime())));
     m_c.statusBar->setPanelText(3, m_options.versionText);

@@ -4,6 +4,7 @@
 #include "portlook/commmain.h"
 
 #include "comm/comport.h"
+#include "gui/accessibility.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 #include "modbusslave.h"
@@ -669,6 +670,41 @@ TEST_F(MainForm, TheAboutWindowIsModalAndCentred) {
     EXPECT_TRUE(form->isEnabled());
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
+}
+
+// ------------------------------------------------------------ screen readers
+
+TEST_F(MainForm, AScreenReaderReadsTheStatusPanelsAndThePortLampAsTheyChange) {
+    start();
+    const auto panels = [&] {
+        return testgui::childNames(testgui::findAccessible(form.get(), QAccessible::StatusBar));
+    };
+    const auto lamp = [&] {
+        QAccessibleInterface* found =
+            testgui::findAccessible(form.get(), [](QAccessibleInterface* e) {
+                return e->text(QAccessible::Name).startsWith(u("串口已"));
+            });
+        return found ? found->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(panels(), (QStringList{"", u("发送：0"), u("接收：0"), ""}));
+    EXPECT_EQ(lamp(), u("串口已关闭")); // red until the state timer's first tick
+    ASSERT_TRUE(waitUntil([&] { return lamp() == u("串口已打开"); }, 3000));
+    const QStringList ticked = panels();
+    ASSERT_EQ(ticked.size(), 4);
+    EXPECT_EQ(ticked[0], panel(0));
+    EXPECT_FALSE(ticked[0].isEmpty());
+    EXPECT_EQ(ticked[3], u("版本号：V1.22"));
+
+    setChecked(form->CB_hexSend, true);
+    sendArea("01 03 00 00 00 01");
+    click(form->Btn_Send);
+    sent(8);
+    deviceSends({0x01, 0x03, 0x02}, 3);
+    EXPECT_EQ(panels().mid(1, 2), (QStringList{u("发送：12"), u("接收：3")}));
+
+    testgui::typeInto(form->CB_Baud, "fast");
+    click(form->Btn_Reset);
+    EXPECT_EQ(lamp(), u("串口已关闭"));
 }
 
 } // namespace
