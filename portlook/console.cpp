@@ -17,9 +17,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -32,6 +34,17 @@ namespace {
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Handles events as they come for `span`, then returns.
+void answerEventsFor(std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(span);
+    while (std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 AnsiString textOf(const QComboBox* box) {
@@ -100,8 +113,24 @@ void Console::SendHex(const AnsiString& text) {
 
 void Console::WaitForOutBuffer(std::int32_t n) {
     platform::ui::processMessages();
-    while (m_c.port->outSize() - m_c.port->outBuffUsed() < n)
-        sleepMs(200);
+    // While the far end does not read (flow control held, a stopped peer)
+    // the window keeps answering between the polls, and an output that has
+    // not drained for the component's stall limit ends the send with its
+    // error. Handlers run in between may close the port (nothing then waits)
+    // or start a send of their own, which waits in its own call.
+    using Clock = std::chrono::steady_clock;
+    int used = m_c.port->outBuffUsed();
+    auto drained = Clock::now();
+    while (m_c.port->outSize() - used < n) {
+        answerEventsFor(std::chrono::milliseconds(200));
+        const int now = m_c.port->outBuffUsed();
+        if (now < used)
+            drained = Clock::now();
+        used = now;
+        if (m_c.port->outSize() - used < n &&
+            Clock::now() - drained >= platform::ComPort::kOutputStallLimit)
+            throw m_c.port->outputStallError();
+    }
     sleepMs(20);
 }
 

@@ -33,6 +33,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using platform::ansi;
@@ -672,7 +676,56 @@ TEST_F(MainForm, TheAboutWindowIsModalAndCentred) {
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
 }
 
-// ------------------------------------------------------------ screen readers
+// ------------------------------------------------------------ stalled far end and screen readers
+
+TEST_F(MainForm, ASendToAFarEndThatStopsReadingEndsAfterTheStallLimitWithTheWindowAnswering) {
+    start();
+    // A small output buffer fills in a few chunks.
+    form->ComPort1->setOutSize(64);
+    click(form->Btn_Reset);
+    ASSERT_TRUE(form->ComPort1->isOpen());
+    // The far end reads nothing: fill what the driver holds for it.
+    const int filler = ::open(pty.slavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(filler, 0);
+    const std::string block(256, 'f');
+    std::size_t held = 0;
+    for (ssize_t n; (n = ::write(filler, block.data(), block.size())) > 0;)
+        held += static_cast<std::size_t>(n);
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(filler);
+
+    const std::string text(256, 'n'); // sixteen chunks
+    sendArea(text.c_str());
+    setChecked(form->CB_ShowSend, true);
+    bool answered = false;
+    QTimer::singleShot(2000, form.get(), [&] {
+        setChecked(form->CB_HexGet, true);
+        answered = form->state.sendDepth == 1 && form->CB_HexGet->isChecked();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    click(form->Btn_Send);
+    EXPECT_GE(clock.elapsed(),
+              std::chrono::milliseconds(platform::ComPort::kOutputStallLimit).count());
+    EXPECT_TRUE(answered); // a click while the send waited took effect
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last().text, u("串口 COM1 输出缓冲区已满."));
+    EXPECT_EQ(boxes.last().icon, platform::ui::MessageIcon::Error);
+    EXPECT_EQ(form->state.TxCount, 0);
+    EXPECT_EQ(panel(1), u("发送：0"));
+    EXPECT_EQ(view(form->SendMemo), QString::fromLatin1(text.c_str())); // step 7 never ran
+    EXPECT_EQ(form->state.sendDepth, 0);
+
+    // When the far end reads again it gets the chunks written before the
+    // stop, and nothing after.
+    const Bytes arrived = pty.readFor(1000);
+    ASSERT_GT(arrived.size(), held);
+    const std::size_t written = arrived.size() - held;
+    EXPECT_EQ(written % 16, 0u);
+    EXPECT_LT(written, text.size());
+    EXPECT_EQ(Bytes(arrived.begin() + static_cast<std::ptrdiff_t>(held), arrived.end()),
+              serialtest::bytes(std::string(written, 'n')));
+}
 
 TEST_F(MainForm, AScreenReaderReadsTheStatusPanelsAndThePortLampAsTheyChange) {
     start();
