@@ -70,18 +70,17 @@ TEST(StatusBar, TextsChangingOnEveryEventRepaintAtTheScreensPaceAndTheLastOneSho
     testgui::spin(50);
     PaintCounter counter(&bar);
 
-    // One change a millisecond for 400 ms, as small receive events come.
+    // Two hundred changes a millisecond or so apart, as small receive
+    // events come.
     QElapsedTimer clock;
     clock.start();
-    int changes = 0;
-    while (clock.elapsed() < 400) {
-        bar.setPanelText(1, ansi("接收：") + std::to_string(++changes));
-        EXPECT_EQ(bar.panelText(1), ansi("接收：") + std::to_string(changes)); // at once
+    for (int change = 1; change <= 200; ++change) {
+        bar.setPanelText(1, ansi("接收：") + std::to_string(change));
+        EXPECT_EQ(bar.panelText(1), ansi("接收：") + std::to_string(change)); // at once
         testgui::spin(1);
     }
     const qint64 spent = clock.elapsed();
     const int paints = counter.paints;
-    EXPECT_GE(changes, 100);
     EXPECT_GE(paints, 1);
     EXPECT_LE(paints, spent / StatusBar::kRepaintInterval.count() + 2);
     // The last change is painted too.
