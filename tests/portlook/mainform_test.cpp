@@ -697,6 +697,8 @@ TEST_F(MainForm, ASendToAFarEndThatStopsReadingEndsAfterTheStallLimitWithTheWind
     const std::string text(256, 'n'); // sixteen chunks
     sendArea(text.c_str());
     setChecked(form->CB_ShowSend, true);
+    form->Edt_Interval->setText("600000"); // on, but no tick within the test
+    setChecked(form->CB_AutoSend, true);
     bool answered = false;
     QTimer::singleShot(2000, form.get(), [&] {
         setChecked(form->CB_HexGet, true);
@@ -715,6 +717,7 @@ TEST_F(MainForm, ASendToAFarEndThatStopsReadingEndsAfterTheStallLimitWithTheWind
     EXPECT_EQ(panel(1), u("发送：0"));
     EXPECT_EQ(view(form->SendMemo), QString::fromLatin1(text.c_str())); // step 7 never ran
     EXPECT_EQ(form->state.sendDepth, 0);
+    EXPECT_FALSE(form->CB_AutoSend->isChecked()); // no tick waits out the stall again
 
     // When the far end reads again it gets the chunks written before the
     // stop, and nothing after.
