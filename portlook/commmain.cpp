@@ -337,6 +337,7 @@ void TMainForm::Btn_SendClick() {
             counted = plan.counted.size();
         } else {
             for (const std::string& chunk : chunksOf(text, kChunkSize)) {
+                console.waitForRoom(static_cast<std::int32_t>(chunk.size()));
                 ComPort1->putString(chunk);
                 console.WaitForOutBuffer(16);
             }

@@ -23,6 +23,7 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -107,18 +108,26 @@ void Console::SendHex(const AnsiString& text) {
     if (!bytes)
         throw platform::ConvertError(
             platform::wsprintf(ansi("'%s' 不是一个有效的整形值"), {badPair}));
-    if (!bytes->empty())
-        m_c.port->putBlock(bytes->data(), static_cast<int>(bytes->size()));
+    if (bytes->empty())
+        return;
+    waitForRoom(static_cast<std::int32_t>(bytes->size()));
+    m_c.port->putBlock(bytes->data(), static_cast<int>(bytes->size()));
 }
 
 void Console::WaitForOutBuffer(std::int32_t n) {
     platform::ui::processMessages();
+    waitForRoom(n);
+    sleepMs(20);
+}
+
+void Console::waitForRoom(std::int32_t n) {
     // While the far end does not read (flow control held, a stopped peer)
     // the window keeps answering between the polls, and an output that has
     // not drained for the component's stall limit ends the send with its
     // error. Handlers run in between may close the port (nothing then waits)
     // or start a send of their own, which waits in its own call.
     using Clock = std::chrono::steady_clock;
+    n = std::min(n, m_c.port->outSize());
     int used = m_c.port->outBuffUsed();
     auto drained = Clock::now();
     while (m_c.port->outSize() - used < n) {
@@ -131,7 +140,6 @@ void Console::WaitForOutBuffer(std::int32_t n) {
             Clock::now() - drained >= platform::ComPort::kOutputStallLimit)
             throw m_c.port->outputStallError();
     }
-    sleepMs(20);
 }
 
 void Console::addTxCount(std::int64_t characters) {

@@ -699,20 +699,24 @@ TEST_F(MainForm, ASendToAFarEndThatStopsReadingEndsAfterTheStallLimitWithTheWind
     setChecked(form->CB_ShowSend, true);
     form->Edt_Interval->setText("600000"); // on, but no tick within the test
     setChecked(form->CB_AutoSend, true);
+    // A second send while the first waits, and a click while both wait.
+    QTimer::singleShot(1000, form.get(), [&] { click(form->Btn_Send); });
     bool answered = false;
     QTimer::singleShot(2000, form.get(), [&] {
         setChecked(form->CB_HexGet, true);
-        answered = form->state.sendDepth == 1 && form->CB_HexGet->isChecked();
+        answered = form->state.sendDepth == 2 && form->CB_HexGet->isChecked();
     });
     QElapsedTimer clock;
     clock.start();
     click(form->Btn_Send);
     EXPECT_GE(clock.elapsed(),
               std::chrono::milliseconds(platform::ComPort::kOutputStallLimit).count());
-    EXPECT_TRUE(answered); // a click while the send waited took effect
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.last().text, u("串口 COM1 输出缓冲区已满."));
-    EXPECT_EQ(boxes.last().icon, platform::ui::MessageIcon::Error);
+    EXPECT_TRUE(answered);      // a click while the sends waited took effect
+    ASSERT_EQ(boxes.size(), 2); // each send stopped with the component's error
+    for (const testgui::RecordedBox& box : boxes.boxes()) {
+        EXPECT_EQ(box.text, u("串口 COM1 输出缓冲区已满."));
+        EXPECT_EQ(box.icon, platform::ui::MessageIcon::Error);
+    }
     EXPECT_EQ(form->state.TxCount, 0);
     EXPECT_EQ(panel(1), u("发送：0"));
     EXPECT_EQ(view(form->SendMemo), QString::fromLatin1(text.c_str())); // step 7 never ran
