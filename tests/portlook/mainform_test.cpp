@@ -736,16 +736,8 @@ TEST_F(MainForm, ASendToAFarEndThatStopsReadingEndsAfterTheStallLimitWithTheWind
 
 TEST_F(MainForm, AScreenReaderReadsTheStatusPanelsAndThePortLampAsTheyChange) {
     start();
-    const auto panels = [&] {
-        return testgui::childNames(testgui::findAccessible(form.get(), QAccessible::StatusBar));
-    };
-    const auto lamp = [&] {
-        QAccessibleInterface* found =
-            testgui::findAccessible(form.get(), [](QAccessibleInterface* e) {
-                return e->text(QAccessible::Name).startsWith(u("串口已"));
-            });
-        return found ? found->text(QAccessible::Name) : QString();
-    };
+    const auto panels = [&] { return testgui::statusPanelNames(form.get()); };
+    const auto lamp = [&] { return testgui::nameStartingWith(form.get(), u("串口已")); };
     EXPECT_EQ(panels(), (QStringList{"", u("发送：0"), u("接收：0"), ""}));
     EXPECT_EQ(lamp(), u("串口已关闭")); // red until the state timer's first tick
     ASSERT_TRUE(waitUntil([&] { return lamp() == u("串口已打开"); }, 3000));

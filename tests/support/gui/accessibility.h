@@ -42,4 +42,17 @@ inline QStringList childNames(QAccessibleInterface* element) {
     return names;
 }
 
+// The names of the panels of the window's status bar.
+inline QStringList statusPanelNames(QWidget* window) {
+    return childNames(findAccessible(window, QAccessible::StatusBar));
+}
+
+// The name of the first element named `prefix`..., or an empty text.
+inline QString nameStartingWith(QWidget* window, const QString& prefix) {
+    QAccessibleInterface* found = findAccessible(window, [&](QAccessibleInterface* e) {
+        return e->text(QAccessible::Name).startsWith(prefix);
+    });
+    return found ? found->text(QAccessible::Name) : QString();
+}
+
 } // namespace testgui
