@@ -326,20 +326,28 @@ void TMainForm::Btn_SendClick() {
         return;
     }
     std::size_t counted = 0;
-    if (CB_hexSend->isChecked()) {
-        const HexSend plan = planHexSend(text);
-        state.RequestParamCount = plan.requestParamCount;
-        for (const std::string& chunk : plan.chunks) {
-            console.SendHex(chunk);
-            console.WaitForOutBuffer(16);
+    try {
+        if (CB_hexSend->isChecked()) {
+            const HexSend plan = planHexSend(text);
+            state.RequestParamCount = plan.requestParamCount;
+            for (const std::string& chunk : plan.chunks) {
+                console.SendHex(chunk);
+                console.WaitForOutBuffer(16);
+            }
+            counted = plan.counted.size();
+        } else {
+            for (const std::string& chunk : chunksOf(text, kChunkSize)) {
+                console.waitForRoom(static_cast<std::int32_t>(chunk.size()));
+                ComPort1->putString(chunk);
+                console.WaitForOutBuffer(16);
+            }
+            counted = text.size();
         }
-        counted = plan.counted.size();
-    } else {
-        for (const std::string& chunk : chunksOf(text, kChunkSize)) {
-            ComPort1->putString(chunk);
-            console.WaitForOutBuffer(16);
-        }
-        counted = text.size();
+    } catch (...) {
+        // A send stopped by the port's error stops auto-send too, or every
+        // tick would wait out a stalled line and show the box again.
+        CB_AutoSend->setChecked(false);
+        throw;
     }
     console.addTxCount(static_cast<std::int64_t>(counted));
     if (CB_ShowSend->isChecked())

@@ -17,10 +17,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -32,6 +35,17 @@ namespace {
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Handles events as they come for `span`, then returns.
+void answerEventsFor(std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(span);
+    while (std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 AnsiString textOf(const QComboBox* box) {
@@ -64,6 +78,14 @@ QString dateTimeText(const QDateTime& at) {
                                    time.trimmed());
 }
 
+// The lamp's colour, and what it means for a screen reader.
+void showPortState(platform::ui::Lamp* lamp, bool open) {
+    lamp->setColor(open ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    const QString name = platform::toQString(ansi(open ? "串口已打开" : "串口已关闭"));
+    if (lamp->accessibleName() != name)
+        lamp->setAccessibleName(name);
+}
+
 } // namespace
 
 Console::Console(ConsoleControls controls, ConsoleOptions options, ConsoleCounters& counters)
@@ -86,15 +108,38 @@ void Console::SendHex(const AnsiString& text) {
     if (!bytes)
         throw platform::ConvertError(
             platform::wsprintf(ansi("'%s' 不是一个有效的整形值"), {badPair}));
-    if (!bytes->empty())
-        m_c.port->putBlock(bytes->data(), static_cast<int>(bytes->size()));
+    if (bytes->empty())
+        return;
+    waitForRoom(static_cast<std::int32_t>(bytes->size()));
+    m_c.port->putBlock(bytes->data(), static_cast<int>(bytes->size()));
 }
 
 void Console::WaitForOutBuffer(std::int32_t n) {
     platform::ui::processMessages();
-    while (m_c.port->outSize() - m_c.port->outBuffUsed() < n)
-        sleepMs(200);
+    waitForRoom(n);
     sleepMs(20);
+}
+
+void Console::waitForRoom(std::int32_t n) {
+    // While the far end does not read (flow control held, a stopped peer)
+    // the window keeps answering between the polls, and an output that has
+    // not drained for the component's stall limit ends the send with its
+    // error. Handlers run in between may close the port (nothing then waits)
+    // or start a send of their own, which waits in its own call.
+    using Clock = std::chrono::steady_clock;
+    n = std::min(n, m_c.port->outSize());
+    int used = m_c.port->outBuffUsed();
+    auto drained = Clock::now();
+    while (m_c.port->outSize() - used < n) {
+        answerEventsFor(std::chrono::milliseconds(200));
+        const int now = m_c.port->outBuffUsed();
+        if (now < used)
+            drained = Clock::now();
+        used = now;
+        if (m_c.port->outSize() - used < n &&
+            Clock::now() - drained >= platform::ComPort::kOutputStallLimit)
+            throw m_c.port->outputStallError();
+    }
 }
 
 void Console::addTxCount(std::int64_t characters) {
@@ -149,7 +194,7 @@ void Console::AppendToLastLine(const AnsiString& text) {
 void Console::ComPortInit() {
     try {
         m_c.port->setOpen(false);
-        m_c.lamp->setColor(QColor(255, 0, 0));
+        showPortState(m_c.lamp, false);
         sleepMs(50);
         m_c.port->setComNumber(m_c.comNum->currentIndex() + 1);
         m_c.port->setBaud(platform::strToInt(textOf(m_c.baud)));
@@ -176,7 +221,7 @@ void Console::FormShow() {
 }
 
 void Console::Timer_WatchStateTimer() {
-    m_c.lamp->setColor(m_c.port->isOpen() ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    showPortState(m_c.lamp, m_c.port->isOpen());
     m_c.statusBar->setPanelText(0,
                                 platform::fromQString(dateTimeText(QDateTime::currentDateTime())));
     m_c.statusBar->setPanelText(3, m_options.versionText);

@@ -73,6 +73,10 @@ public:
     // Send path.
     void SendHex(const AnsiString& text);
     void WaitForOutBuffer(std::int32_t n);
+    // Before a write: returns once the output buffer has room for n bytes,
+    // the window answering meanwhile; raises the port's stall error when the
+    // output has not drained for its stall limit.
+    void waitForRoom(std::int32_t n);
     void addTxCount(std::int64_t characters); // and status panel 1
 
     // Receive display.

@@ -26,8 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 // Closing hands what is still queued to the driver for at most this long.
 constexpr auto kCloseFlushLimit = std::chrono::milliseconds(500);
-// A write that finds no room for this long gives up instead of hanging.
-constexpr auto kOutputStallLimit = std::chrono::seconds(10);
 constexpr std::size_t kChunk = 65536;
 // What a gone device's driver can still hold is small; this only bounds it.
 constexpr std::size_t kGoneDrainLimit = std::size_t(1) << 20;
@@ -474,7 +472,7 @@ void ComPort::putBlock(const void* data, int length) {
         if (d->gone.load() || !d->open.load())
             throw ComPortError(ansi("串口 ") + d->name + ansi(" 已断开"));
         if (!ready)
-            throw ComPortError(ansi("串口 ") + d->name + ansi(" 输出缓冲区已满"));
+            throw outputStallError();
         const std::size_t n = std::min(left, d->outLimit - d->out.size());
         d->out.insert(d->out.end(), p, p + n);
         p += n;
@@ -482,6 +480,10 @@ void ComPort::putBlock(const void* data, int length) {
         wake(d->wakeFd);
         stallDeadline = Clock::now() + kOutputStallLimit;
     }
+}
+
+ComPortError ComPort::outputStallError() const {
+    return ComPortError(ansi("串口 ") + d->name + ansi(" 输出缓冲区已满"));
 }
 
 int ComPort::outBuffUsed() const {

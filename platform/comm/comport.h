@@ -18,6 +18,7 @@
 #include "text/exception.h"
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,10 @@ public:
     void putBlock(const void* data, int length);
     int outBuffUsed() const; // 0 while closed
     int outBuffFree() const;
+    // A write that finds no room for this long, or a wait for room that sees
+    // the output not drain for this long, gives up with outputStallError().
+    static constexpr std::chrono::seconds kOutputStallLimit{10};
+    ComPortError outputStallError() const;
 
     // OnTrigger(component, message, trigger handle, data word); runs on the
     // GUI thread. Data available: message TriggerAvail, data = bytes waiting.

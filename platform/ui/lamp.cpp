@@ -1,10 +1,27 @@
 #include "ui/lamp.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
+#include <mutex>
 
 namespace platform::ui {
 
-Lamp::Lamp(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+QAccessibleInterface* lampAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(Lamp::staticMetaObject.className()))
+        if (auto* lamp = qobject_cast<Lamp*>(object))
+            return new QAccessibleWidget(lamp, QAccessible::Graphic);
+    return nullptr;
+}
+
+} // namespace
+
+Lamp::Lamp(QWidget* parent) : QWidget(parent) {
+    static std::once_flag factory;
+    std::call_once(factory, [] { QAccessible::installFactory(lampAccessible); });
+}
 
 void Lamp::setColor(QColor c) {
     if (c == m_color)

@@ -1,7 +1,8 @@
 #pragma once
 // A shape used as a lamp: a circle as large as the control's smaller side,
 // centred, drawn with a black pen and filled with the lamp's colour (white
-// until set).
+// until set). To assistive technology it is a picture; its accessible name
+// (QWidget::setAccessibleName) says what the colour means.
 
 #include <QColor>
 #include <QWidget>

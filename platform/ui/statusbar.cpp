@@ -5,14 +5,110 @@
 
 #include "text/exception.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
+#include <QPointer>
+#include <mutex>
 #include <string>
 
 namespace platform::ui {
 
+namespace {
+
+// One panel as assistive technology sees it: a text named by what it shows.
+class PanelAccessible : public QAccessibleInterface {
+public:
+    PanelAccessible(StatusBar* bar, int index) : m_bar(bar), m_index(index) {}
+
+    bool isValid() const override { return m_bar && m_index < m_bar->panelCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return m_bar ? QAccessible::queryAccessibleInterface(m_bar.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value))
+            return {};
+        return toQString(m_bar->panelText(m_index));
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect r = m_bar->panelRect(m_index);
+        return QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = !m_bar || !m_bar->isVisible();
+        return s;
+    }
+
+private:
+    QPointer<StatusBar> m_bar;
+    int m_index;
+};
+
+class StatusBarAccessible : public QAccessibleWidget {
+public:
+    explicit StatusBarAccessible(StatusBar* bar) : QAccessibleWidget(bar, QAccessible::StatusBar) {}
+    ~StatusBarAccessible() override {
+        for (QAccessible::Id id : m_panels)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return bar()->panelCount(); }
+    QAccessibleInterface* child(int i) const override {
+        if (i < 0 || i >= childCount())
+            return nullptr;
+        while (static_cast<int>(m_panels.size()) <= i)
+            m_panels.push_back(QAccessible::registerAccessibleInterface(
+                new PanelAccessible(bar(), static_cast<int>(m_panels.size()))));
+        return QAccessible::accessibleInterface(m_panels[static_cast<std::size_t>(i)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (std::size_t i = 0; i < m_panels.size(); ++i)
+            if (QAccessible::accessibleInterface(m_panels[i]) == child)
+                return static_cast<int>(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint p = bar()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < childCount(); ++i)
+            if (bar()->panelRect(i).contains(p))
+                return child(i);
+        return nullptr;
+    }
+
+private:
+    StatusBar* bar() const { return static_cast<StatusBar*>(widget()); }
+    mutable std::vector<QAccessible::Id> m_panels;
+};
+
+QAccessibleInterface* statusBarAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(StatusBar::staticMetaObject.className()))
+        if (auto* bar = qobject_cast<StatusBar*>(object))
+            return new StatusBarAccessible(bar);
+    return nullptr;
+}
+
+} // namespace
+
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+    static std::once_flag factory;
+    std::call_once(factory, [] { QAccessible::installFactory(statusBarAccessible); });
     resize(width(), 19);
     setAlign(this, Align::Bottom);
+    m_repaint.setSingleShot(true);
+    m_repaint.setTimerType(Qt::PreciseTimer);
+    connect(&m_repaint, &QTimer::timeout, this, &StatusBar::repaintDirty);
 }
 
 void StatusBar::addPanel(int width) {
@@ -49,11 +145,30 @@ void StatusBar::setPanelText(int i, const AnsiString& t) {
     if (panel.text == t)
         return;
     panel.text = t;
-    update(panelRect(i));
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        changed.setChild(i);
+        QAccessible::updateAccessibility(&changed);
+    }
+    // A counter changes once per receive event; the screen needs it only
+    // once a frame.
+    m_dirty += panelRect(i);
+    if (m_repaint.isActive())
+        return;
+    const auto since = m_sinceRepaint.isValid()
+                           ? std::chrono::milliseconds(m_sinceRepaint.elapsed())
+                           : kRepaintInterval;
+    m_repaint.start(std::max(std::chrono::milliseconds(0), kRepaintInterval - since));
 }
 
 AnsiString StatusBar::panelText(int i) const {
     return at(i).text;
+}
+
+void StatusBar::repaintDirty() {
+    m_sinceRepaint.start();
+    update(m_dirty);
+    m_dirty = QRegion();
 }
 
 void StatusBar::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 #include "chanpatrol/form_main.h"
 
 #include "comm/comport.h"
+#include "gui/accessibility.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 #include "ptypair.h"
@@ -641,6 +642,22 @@ TEST_F(PatrolConsole, TheAboutWindowIsModal) {
     EXPECT_TRUE(mainDisabled);
     EXPECT_TRUE(form->isEnabled());
     EXPECT_EQ(platform::toQString(about->caption()), u("关于"));
+}
+
+// ------------------------------------------------------------ screen readers
+
+TEST_F(PatrolConsole, AScreenReaderReadsTheStatusPanelsAndThePortLampAsTheyChange) {
+    start();
+    const auto panels = [&] { return testgui::statusPanelNames(form.get()); };
+    const auto lamp = [&] { return testgui::nameStartingWith(form.get(), u("串口已")); };
+    EXPECT_EQ(panels(), (QStringList{"", u("发送：0"), u("接收：0"), ""}));
+    EXPECT_EQ(lamp(), u("串口已关闭"));
+    ASSERT_TRUE(waitUntil([&] { return lamp() == u("串口已打开"); }, 3000));
+    EXPECT_EQ(panels()[3], "version.dll");
+    query("01", "0");
+    EXPECT_EQ(pty.readExactly(6, 3000).size(), 6u);
+    deviceSends({0xAC, 0x00});
+    EXPECT_EQ(panels().mid(1, 2), (QStringList{u("发送：12"), u("接收：2")}));
 }
 
 } // namespace

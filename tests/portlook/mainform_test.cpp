@@ -4,6 +4,7 @@
 #include "portlook/commmain.h"
 
 #include "comm/comport.h"
+#include "gui/accessibility.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 #include "modbusslave.h"
@@ -31,6 +32,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -669,6 +674,89 @@ TEST_F(MainForm, TheAboutWindowIsModalAndCentred) {
     EXPECT_TRUE(form->isEnabled());
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
+}
+
+// ------------------------------------------------------------ stalled far end and screen readers
+
+TEST_F(MainForm, ASendToAFarEndThatStopsReadingEndsAfterTheStallLimitWithTheWindowAnswering) {
+    start();
+    // A small output buffer fills in a few chunks.
+    form->ComPort1->setOutSize(64);
+    click(form->Btn_Reset);
+    ASSERT_TRUE(form->ComPort1->isOpen());
+    // The far end reads nothing: fill what the driver holds for it.
+    const int filler = ::open(pty.slavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(filler, 0);
+    const std::string block(256, 'f');
+    std::size_t held = 0;
+    for (ssize_t n; (n = ::write(filler, block.data(), block.size())) > 0;)
+        held += static_cast<std::size_t>(n);
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(filler);
+
+    const std::string text(256, 'n'); // sixteen chunks
+    sendArea(text.c_str());
+    setChecked(form->CB_ShowSend, true);
+    form->Edt_Interval->setText("600000"); // on, but no tick within the test
+    setChecked(form->CB_AutoSend, true);
+    // A second send while the first waits, and a click while both wait.
+    QTimer::singleShot(1000, form.get(), [&] { click(form->Btn_Send); });
+    bool answered = false;
+    QTimer::singleShot(2000, form.get(), [&] {
+        setChecked(form->CB_HexGet, true);
+        answered = form->state.sendDepth == 2 && form->CB_HexGet->isChecked();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    click(form->Btn_Send);
+    EXPECT_GE(clock.elapsed(),
+              std::chrono::milliseconds(platform::ComPort::kOutputStallLimit).count());
+    EXPECT_TRUE(answered);      // a click while the sends waited took effect
+    ASSERT_EQ(boxes.size(), 2); // each send stopped with the component's error
+    for (const testgui::RecordedBox& box : boxes.boxes()) {
+        EXPECT_EQ(box.text, u("串口 COM1 输出缓冲区已满."));
+        EXPECT_EQ(box.icon, platform::ui::MessageIcon::Error);
+    }
+    EXPECT_EQ(form->state.TxCount, 0);
+    EXPECT_EQ(panel(1), u("发送：0"));
+    EXPECT_EQ(view(form->SendMemo), QString::fromLatin1(text.c_str())); // step 7 never ran
+    EXPECT_EQ(form->state.sendDepth, 0);
+    EXPECT_FALSE(form->CB_AutoSend->isChecked()); // no tick waits out the stall again
+
+    // When the far end reads again it gets the chunks written before the
+    // stop, and nothing after.
+    const Bytes arrived = pty.readFor(1000);
+    ASSERT_GT(arrived.size(), held);
+    const std::size_t written = arrived.size() - held;
+    EXPECT_EQ(written % 16, 0u);
+    EXPECT_LT(written, text.size());
+    EXPECT_EQ(Bytes(arrived.begin() + static_cast<std::ptrdiff_t>(held), arrived.end()),
+              serialtest::bytes(std::string(written, 'n')));
+}
+
+TEST_F(MainForm, AScreenReaderReadsTheStatusPanelsAndThePortLampAsTheyChange) {
+    start();
+    const auto panels = [&] { return testgui::statusPanelNames(form.get()); };
+    const auto lamp = [&] { return testgui::nameStartingWith(form.get(), u("串口已")); };
+    EXPECT_EQ(panels(), (QStringList{"", u("发送：0"), u("接收：0"), ""}));
+    EXPECT_EQ(lamp(), u("串口已关闭")); // red until the state timer's first tick
+    ASSERT_TRUE(waitUntil([&] { return lamp() == u("串口已打开"); }, 3000));
+    const QStringList ticked = panels();
+    ASSERT_EQ(ticked.size(), 4);
+    EXPECT_EQ(ticked[0], panel(0));
+    EXPECT_FALSE(ticked[0].isEmpty());
+    EXPECT_EQ(ticked[3], u("版本号：V1.22"));
+
+    setChecked(form->CB_hexSend, true);
+    sendArea("01 03 00 00 00 01");
+    click(form->Btn_Send);
+    sent(8);
+    deviceSends({0x01, 0x03, 0x02}, 3);
+    EXPECT_EQ(panels().mid(1, 2), (QStringList{u("发送：12"), u("接收：3")}));
+
+    testgui::typeInto(form->CB_Baud, "fast");
+    click(form->Btn_Reset);
+    EXPECT_EQ(lamp(), u("串口已关闭"));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -125,12 +126,22 @@ class RtuScriptedReplies : public RtuDialogTest {
 protected:
     void SetUp() override {
         device.setFrameLength(8);
-        device.setHandler([this](const serialtest::Bytes&) { return std::optional(answer); });
+        device.setHandler([this](const serialtest::Bytes&) {
+            const std::lock_guard lock(answerMutex);
+            return std::optional(answer);
+        });
         device.start();
         RtuDialogTest::SetUp();
         openCom1();
         setCommand("010300000002");
     }
+    // The device's thread reads the answer while a test sets it.
+    void setAnswer(serialtest::Bytes bytes) {
+        const std::lock_guard lock(answerMutex);
+        answer = std::move(bytes);
+    }
+
+    std::mutex answerMutex;
     serialtest::Bytes answer;
     serialtest::VirtualInstrument device{pty};
 };
@@ -683,9 +694,10 @@ TEST_F(RtuTesterDialog, HelpShowsThatTheHelpCannotBeOpened) {
 }
 
 TEST_F(RtuScriptedReplies, AByteCountOf255ShowsTheFirstTwentyValues) {
-    answer = serialtest::bytes({1, 3, 255});
+    serialtest::Bytes reply = serialtest::bytes({1, 3, 255});
     for (int i = 0; i < 60; ++i)
-        answer.push_back(static_cast<std::uint8_t>(i));
+        reply.push_back(static_cast<std::uint8_t>(i));
+    setAnswer(reply);
     click("m_btnSend");
     const QStringList shown = values();
     ASSERT_EQ(shown.size(), 20);
@@ -694,7 +706,7 @@ TEST_F(RtuScriptedReplies, AByteCountOf255ShowsTheFirstTwentyValues) {
 }
 
 TEST_F(RtuScriptedReplies, AReplySplitOverTwoReadsIsShownInTwoParts) {
-    answer = serialtest::bytes({1, 3, 4, 0xFF});
+    setAnswer(serialtest::bytes({1, 3, 4, 0xFF}));
     click("m_btnSend");
     EXPECT_EQ(text("m_editReceived"), "010304FF");
     // The copy holds a zero byte behind the four, then what was there before.
@@ -708,9 +720,10 @@ TEST_F(RtuScriptedReplies, AReplySplitOverTwoReadsIsShownInTwoParts) {
 }
 
 TEST_F(RtuScriptedReplies, A130ByteReplyComesInOverTwoExchanges) {
-    answer.clear();
+    serialtest::Bytes reply;
     for (int i = 0; i < 130; ++i)
-        answer.push_back(static_cast<std::uint8_t>(i));
+        reply.push_back(static_cast<std::uint8_t>(i));
+    setAnswer(reply);
     click("m_btnSend");
     const QString first = text("m_editReceived");
     EXPECT_EQ(first.size(), 200);
