@@ -1,0 +1,118 @@
+#include "richedit/textbuilder.h"
+
+#include "richedit/rtf.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+
+namespace platform {
+
+TextBuilder::TextBuilder(QTextDocument& doc) : m_doc(doc), m_cursor(&doc) {
+    m_cursor.beginEditBlock();
+    doc.clear();
+    m_defaultFormat = m_cursor.charFormat();
+    m_font = doc.defaultFont();
+    m_option = doc.defaultTextOption();
+    // The width the view gives a paragraph's lines: the text width less the
+    // root frame's margins.
+    if (doc.textWidth() > 0 && m_option.wrapMode() != QTextOption::NoWrap) {
+        const QTextFrameFormat frame = doc.rootFrame()->frameFormat();
+        m_lineWidth = doc.textWidth() - frame.leftMargin() - frame.rightMargin() -
+                      2 * (frame.padding() + frame.border());
+    }
+}
+
+TextBuilder::~TextBuilder() {
+    if (!m_finished)
+        m_cursor.endEditBlock();
+}
+
+void TextBuilder::text(const QString& text, const QTextCharFormat& format) {
+    // Taken in slices, so a cut never lays out more than about two slices.
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype n = std::min<qsizetype>(text.size() - at, kCutAt);
+        m_pending += QStringView(text).mid(at, n);
+        if (!m_runs.empty() && m_runs.back().format == format)
+            m_runs.back().length += static_cast<int>(n);
+        else
+            m_runs.push_back({static_cast<int>(n), format});
+        at += n;
+        if (m_pending.size() > kCutAt)
+            cut();
+    }
+}
+
+void TextBuilder::lineBreak() {
+    write(static_cast<int>(m_pending.size()));
+    m_continues = false;
+}
+
+void TextBuilder::finish() {
+    if (m_finished)
+        return;
+    lineBreak();
+    m_finished = true;
+    m_cursor.endEditBlock();
+}
+
+// Writes the line's text up to the start of the last line the view would
+// wrap it into; that last line may still grow, so it stays pending. Wrapping
+// goes from the start of a paragraph, so the paragraph that continues wraps
+// as the rest of the whole line would.
+void TextBuilder::cut() {
+    int at = 0;
+    if (m_lineWidth > 0) {
+        QTextLayout layout(m_pending, m_font);
+        layout.setTextOption(m_option);
+        QList<QTextLayout::FormatRange> formats;
+        int start = 0;
+        for (const Run& run : m_runs) {
+            formats.append({start, run.length, run.format});
+            start += run.length;
+        }
+        layout.setFormats(formats);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(m_lineWidth);
+            at = line.textStart();
+        }
+        layout.endLayout();
+    }
+    if (at <= 0) {
+        // Not wrapped, or one line wider than the slice: cut anywhere but
+        // inside a character.
+        at = kCutAt;
+        if (m_pending.at(at).isLowSurrogate())
+            --at;
+    }
+    write(at);
+    m_continues = true;
+}
+
+void TextBuilder::write(int length) {
+    if (!m_first) {
+        QTextBlockFormat block = m_cursor.blockFormat();
+        if (m_continues)
+            block.setProperty(rtf::kContinuationProperty, true);
+        else
+            block.clearProperty(rtf::kContinuationProperty);
+        m_cursor.insertBlock(block, m_runs.empty() ? m_defaultFormat : m_runs.front().format);
+    }
+    m_first = false;
+    int at = 0;
+    std::size_t used = 0;
+    while (at < length) {
+        Run& run = m_runs[used];
+        const int n = std::min(run.length, length - at);
+        m_cursor.insertText(m_pending.mid(at, n), run.format);
+        at += n;
+        run.length -= n;
+        if (run.length == 0)
+            ++used;
+    }
+    m_runs.erase(m_runs.begin(), m_runs.begin() + static_cast<std::ptrdiff_t>(used));
+    m_pending.remove(0, length);
+}
+
+} // namespace platform
