@@ -4,7 +4,10 @@
 // Every shape is loaded at a base size and at four times it: the time should
 // grow by about four too.
 //
-//   bench_send_area_load [base size in KB, default 2560]
+//   bench_send_area_load [base size in KB, default 2560] [runs, default 2]
+//
+// Each figure is the best of its runs, as other work on the machine only
+// ever makes a run slower.
 #include "richedit/richedit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -105,7 +108,17 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const qsizetype base = (argc > 1 ? std::atoll(argv[1]) : 2560) * 1024;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     QTemporaryDir dir;
+    {
+        // The first load in a process also sets up the fonts.
+        QFile file(dir.filePath("warm.txt"));
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write("01 03 00 00 00 01 84 0A");
+        file.close();
+        measure(file.fileName());
+    }
     std::printf("%-42s %9s %8s %8s %8s %7s\n", "shape", "size", "load s", "shown s", "whole s",
                 "4x/1x");
     for (const Shape& shape : kShapes) {
@@ -118,7 +131,12 @@ int main(int argc, char** argv) {
             const QByteArray content = shape.make(size);
             file.write(content);
             file.close();
-            const Times t = measure(path);
+            Times t = measure(path);
+            for (int run = 1; run < runs; ++run) {
+                const Times again = measure(path);
+                t = {std::min(t.load, again.load), std::min(t.shown, again.shown),
+                     std::min(t.whole, again.whole)};
+            }
             std::printf("%-42s %7.2fMB %8.3f %8.3f %8.3f", shape.name, content.size() / 1048576.0,
                         t.load, t.shown, t.whole);
             if (first > 0)

@@ -2,7 +2,8 @@
 
 #include "richedit/rtf.h"
 
-#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
 
@@ -12,14 +13,15 @@ TextBuilder::TextBuilder(QTextDocument& doc) : m_doc(doc), m_cursor(&doc) {
     m_cursor.beginEditBlock();
     doc.clear();
     m_defaultFormat = m_cursor.charFormat();
-    m_font = doc.defaultFont();
-    m_option = doc.defaultTextOption();
-    // The width the view gives a paragraph's lines: the text width less the
-    // root frame's margins.
-    if (doc.textWidth() > 0 && m_option.wrapMode() != QTextOption::NoWrap) {
-        const QTextFrameFormat frame = doc.rootFrame()->frameFormat();
-        m_lineWidth = doc.textWidth() - frame.leftMargin() - frame.rightMargin() -
-                      2 * (frame.padding() + frame.border());
+    if (doc.textWidth() > 0 && doc.defaultTextOption().wrapMode() != QTextOption::NoWrap) {
+        m_wrap = std::make_unique<QTextDocument>();
+        m_wrap->setUndoRedoEnabled(false);
+        m_wrap->setDefaultFont(doc.defaultFont());
+        m_wrap->setDefaultTextOption(doc.defaultTextOption());
+        m_wrap->setDocumentMargin(doc.documentMargin());
+        m_wrap->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
+        m_wrap->setTextWidth(doc.textWidth());
+        m_wrap->documentLayout()->setPaintDevice(doc.documentLayout()->paintDevice());
     }
 }
 
@@ -62,22 +64,21 @@ void TextBuilder::finish() {
 // as the rest of the whole line would.
 void TextBuilder::cut() {
     int at = 0;
-    if (m_lineWidth > 0) {
-        QTextLayout layout(m_pending, m_font);
-        layout.setTextOption(m_option);
-        QList<QTextLayout::FormatRange> formats;
+    if (m_wrap) {
+        QTextCursor c(m_wrap.get());
+        c.beginEditBlock();
+        c.select(QTextCursor::Document);
+        c.removeSelectedText();
         int start = 0;
         for (const Run& run : m_runs) {
-            formats.append({start, run.length, run.format});
+            c.insertText(m_pending.mid(start, run.length), run.format);
             start += run.length;
         }
-        layout.setFormats(formats);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(m_lineWidth);
-            at = line.textStart();
-        }
-        layout.endLayout();
+        c.endEditBlock();
+        const QTextBlock block = m_wrap->firstBlock();
+        m_wrap->documentLayout()->blockBoundingRect(block);
+        if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0)
+            at = layout->lineAt(layout->lineCount() - 1).textStart();
     }
     if (at <= 0) {
         // Not wrapped, or one line wider than the slice: cut anywhere but

@@ -8,11 +8,10 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QTextOption>
+#include <QTextDocument>
 
+#include <memory>
 #include <vector>
-
-class QTextDocument;
 
 namespace platform {
 
@@ -36,7 +35,7 @@ public:
     void finish();
 
     // Line length beyond which a line is cut into another paragraph.
-    static constexpr int kCutAt = 1024;
+    static constexpr int kCutAt = 512;
 
 private:
     struct Run {
@@ -50,10 +49,11 @@ private:
     QTextDocument& m_doc;
     QTextCursor m_cursor;
     QTextCharFormat m_defaultFormat;
-    QFont m_font;
-    QTextOption m_option;
-    qreal m_lineWidth = -1; // <= 0: the view does not wrap
-    QString m_pending;      // text of the current line not yet written
+    // Lays out the pending line as the view would, to find where it wraps;
+    // none when the view does not wrap. A document of its own keeps the
+    // fonts of its formats resolved from one cut to the next.
+    std::unique_ptr<QTextDocument> m_wrap;
+    QString m_pending; // text of the current line not yet written
     std::vector<Run> m_runs;
     bool m_first = true;      // nothing written yet: the document's first paragraph is free
     bool m_continues = false; // the next paragraph written continues the line

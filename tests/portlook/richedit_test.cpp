@@ -252,11 +252,12 @@ TEST_F(View, FileErrorsCarryTheFrameworkTexts) {
 // ---------------------------------------------------------------- loading and saving files
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <csignal>
 #include <functional>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -264,14 +265,7 @@ TEST_F(View, FileErrorsCarryTheFrameworkTexts) {
 
 namespace {
 
-using platform::RichEdit;
-
-struct Files : ::testing::Test {
-    Files() {
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view.resize(225, 341);
-        view.show();
-    }
+struct Files : View {
     QString write(const QByteArray& content, const QString& name = QStringLiteral("in.rtf")) {
         QFile file(dir.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -290,8 +284,6 @@ struct Files : ::testing::Test {
         }
         return n;
     }
-    RichEdit view;
-    QTemporaryDir dir;
 };
 
 // Runs body in a child process and returns its exit code, so that limits and
@@ -441,6 +433,53 @@ TEST_F(Files, ASaveThatFailsLeavesTheOldFileWhole) {
         ASSERT_EQ(::stat("/dev/full", &device), 0);
         EXPECT_TRUE(S_ISCHR(device.st_mode));
     }
+}
+
+TEST_F(Files, ASaveOnAFullFileSystemLeavesTheOldFileWhole) {
+    const QString folder = dir.filePath("small");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + "/view.txt";
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "01 03 00 00 00 01 84 0A\r\n";
+    view.setText(text);
+    // In a mount namespace of its own, so the small file system goes with
+    // the child.
+    const int code = inChild([&] {
+        const QByteArray native = QFile::encodeName(folder);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k") != 0)
+            return 77;
+        const QByteArray old = "{\\rtf1 the old view}";
+        QFile file(path);
+        QFile fill(folder + "/fill");
+        if (!file.open(QIODevice::WriteOnly) || file.write(old) != old.size() ||
+            !fill.open(QIODevice::WriteOnly) || fill.write(QByteArray(48 * 1024, 0)) <= 0)
+            return 3;
+        file.close();
+        fill.close();
+        try {
+            view.saveToFile(path);
+            return 4;
+        } catch (const platform::StreamError& e) {
+            if (e.message() != "Failed to Save Stream")
+                return 5;
+        }
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != old)
+            return 6;
+        if (QDir(folder).entryList(QDir::Files) != QStringList({"fill", "view.txt"}))
+            return 7;
+        // With room again the same save goes through.
+        fill.remove();
+        view.saveToFile(path);
+        RichEdit loaded;
+        loaded.loadFromFile(path);
+        return loaded.text() == text ? 0 : 8;
+    });
+    if (code == 77)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(Files, AFolderThatRefusesNewFilesIsWrittenInPlace) {
