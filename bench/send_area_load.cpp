@@ -7,7 +7,8 @@
 //   bench_send_area_load [base size in KB, default 2560] [runs, default 2]
 //
 // Each figure is the best of its runs, as other work on the machine only
-// ever makes a run slower.
+// ever makes a run slower. The ratio compares the processor time of the whole
+// load, which other work on a shared machine disturbs less than the clock.
 #include "richedit/richedit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,6 +20,7 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -75,8 +77,14 @@ const Shape kShapes[] = {
 };
 
 struct Times {
-    double load, shown, whole;
+    double load, shown, whole, cpu;
 };
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 Times measure(const QString& path) {
     platform::RichEdit view;
@@ -86,6 +94,7 @@ Times measure(const QString& path) {
     QApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
+    const double cpu = cpuSeconds();
     view.loadFromFile(path);
     Times t{};
     t.load = clock.nsecsElapsed() / 1e9;
@@ -98,6 +107,7 @@ Times measure(const QString& path) {
     QApplication::processEvents();
     view.grab();
     t.whole = clock.nsecsElapsed() / 1e9;
+    t.cpu = cpuSeconds() - cpu;
     return t;
 }
 
@@ -119,8 +129,8 @@ int main(int argc, char** argv) {
         file.close();
         measure(file.fileName());
     }
-    std::printf("%-42s %9s %8s %8s %8s %7s\n", "shape", "size", "load s", "shown s", "whole s",
-                "4x/1x");
+    std::printf("%-42s %9s %8s %8s %8s %8s %7s\n", "shape", "size", "load s", "shown s", "whole s",
+                "cpu s", "4x/1x");
     for (const Shape& shape : kShapes) {
         double first = 0;
         for (const qsizetype size : {base, 4 * base}) {
@@ -135,15 +145,15 @@ int main(int argc, char** argv) {
             for (int run = 1; run < runs; ++run) {
                 const Times again = measure(path);
                 t = {std::min(t.load, again.load), std::min(t.shown, again.shown),
-                     std::min(t.whole, again.whole)};
+                     std::min(t.whole, again.whole), std::min(t.cpu, again.cpu)};
             }
-            std::printf("%-42s %7.2fMB %8.3f %8.3f %8.3f", shape.name, content.size() / 1048576.0,
-                        t.load, t.shown, t.whole);
+            std::printf("%-42s %7.2fMB %8.3f %8.3f %8.3f %8.3f", shape.name,
+                        content.size() / 1048576.0, t.load, t.shown, t.whole, t.cpu);
             if (first > 0)
-                std::printf(" %7.2f", t.whole / first);
+                std::printf(" %7.2f", t.cpu / first);
             std::printf("\n");
             std::fflush(stdout);
-            first = t.whole;
+            first = t.cpu;
         }
     }
     return 0;

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-TextBuilder::TextBuilder(QTextDocument& doc) : m_doc(doc), m_cursor(&doc) {
+TextBuilder::TextBuilder(QTextDocument& doc) : m_cursor(&doc) {
     m_cursor.beginEditBlock();
     doc.clear();
     m_defaultFormat = m_cursor.charFormat();
@@ -80,9 +80,12 @@ void TextBuilder::cut() {
         if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0)
             at = layout->lineAt(layout->lineCount() - 1).textStart();
     }
+    // A view so wide that the line has not wrapped yet: wait for more, but
+    // not for ever.
+    if (at <= 0 && m_wrap && m_pending.size() < 8 * kCutAt)
+        return;
     if (at <= 0) {
-        // Not wrapped, or one line wider than the slice: cut anywhere but
-        // inside a character.
+        // Not wrapped: cut anywhere but inside a character.
         at = kCutAt;
         if (m_pending.at(at).isLowSurrogate())
             --at;

@@ -46,7 +46,6 @@ private:
     void cut();
     void write(int length);
 
-    QTextDocument& m_doc;
     QTextCursor m_cursor;
     QTextCharFormat m_defaultFormat;
     // Lays out the pending line as the view would, to find where it wraps;
