@@ -82,9 +82,17 @@ ReplaceResult replaceFile(const QString& path, const QByteArray& data) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0)
             ::fchmod(fd, old.st_mode & 0777);
     }
-    const bool written = closeAfter(fd, writeAll(fd, data) && ::fsync(fd) == 0);
-    if (!written || ::rename(temporary.constData(), native.constData()) != 0) {
+    if (!closeAfter(fd, writeAll(fd, data) && ::fsync(fd) == 0)) {
         ::unlink(temporary.constData());
+        return ReplaceResult::NotWritten;
+    }
+    if (::rename(temporary.constData(), native.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        // A file that may be written but not replaced: another's file in a
+        // sticky folder, a file mounted over.
+        if (error == EPERM || error == EACCES || error == EBUSY)
+            return writeInPlace(native, data);
         return ReplaceResult::NotWritten;
     }
     return ReplaceResult::Done;

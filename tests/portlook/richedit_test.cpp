@@ -252,6 +252,7 @@ TEST_F(View, FileErrorsCarryTheFrameworkTexts) {
 // ---------------------------------------------------------------- loading and saving files
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <csignal>
 #include <functional>
@@ -425,6 +426,18 @@ TEST_F(Files, ASaveThatFailsLeavesTheOldFileWhole) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"view.txt"});
+
+    // Through a link the file it points to is replaced; the link stays.
+    const QString link = dir.filePath("link.txt");
+    ASSERT_TRUE(QFile::link(path, link));
+    view.setText("through the link");
+    view.saveToFile(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    RichEdit loaded;
+    loaded.loadFromFile(path);
+    EXPECT_EQ(loaded.text(), "through the link");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System),
+              (QStringList{"link.txt", "view.txt"}));
 
     // A device is written in place, never replaced by a file.
     if (QFile::exists("/dev/full")) {
