@@ -5,6 +5,7 @@
 // grow by about four too.
 //
 //   bench_send_area_load [base size in KB, default 2560] [runs, default 2]
+//                        [only the shapes whose name holds this text]
 //
 // Each figure is the best of its runs, as other work on the machine only
 // ever makes a run slower. The ratio compares the processor time of the whole
@@ -20,6 +21,7 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const qsizetype base = (argc > 1 ? std::atoll(argv[1]) : 2560) * 1024;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    const char* only = argc > 3 ? argv[3] : "";
     QTemporaryDir dir;
     {
         // The first load in a process also sets up the fonts.
@@ -132,6 +135,8 @@ int main(int argc, char** argv) {
     std::printf("%-42s %9s %8s %8s %8s %8s %7s\n", "shape", "size", "load s", "shown s", "whole s",
                 "cpu s", "4x/1x");
     for (const Shape& shape : kShapes) {
+        if (!std::strstr(shape.name, only))
+            continue;
         double first = 0;
         for (const qsizetype size : {base, 4 * base}) {
             const QString path = dir.filePath("in.txt");

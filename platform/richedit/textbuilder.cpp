@@ -46,7 +46,22 @@ void TextBuilder::text(const QString& text, const QTextCharFormat& format) {
 }
 
 void TextBuilder::lineBreak() {
-    write(static_cast<int>(m_pending.size()));
+    if (!m_continues && m_runs.size() <= 1) {
+        const QTextCharFormat format = m_runs.empty() ? m_defaultFormat : m_runs.front().format;
+        if (m_hasLines && format != m_linesFormat)
+            writeLines();
+        if (m_hasLines) {
+            m_lines += QLatin1Char('\n');
+        } else {
+            m_linesFormat = format;
+            m_hasLines = true;
+        }
+        m_lines += m_pending;
+        m_pending.clear();
+        m_runs.clear();
+    } else {
+        write(static_cast<int>(m_pending.size()));
+    }
     m_continues = false;
 }
 
@@ -54,6 +69,7 @@ void TextBuilder::finish() {
     if (m_finished)
         return;
     lineBreak();
+    writeLines();
     m_finished = true;
     m_cursor.endEditBlock();
 }
@@ -94,16 +110,33 @@ void TextBuilder::cut() {
     m_continues = true;
 }
 
-void TextBuilder::write(int length) {
+// A new paragraph, but the document's first.
+void TextBuilder::startParagraph(bool continuation, const QTextCharFormat& format) {
     if (!m_first) {
         QTextBlockFormat block = m_cursor.blockFormat();
-        if (m_continues)
+        if (continuation)
             block.setProperty(rtf::kContinuationProperty, true);
         else
             block.clearProperty(rtf::kContinuationProperty);
-        m_cursor.insertBlock(block, m_runs.empty() ? m_defaultFormat : m_runs.front().format);
+        m_cursor.insertBlock(block, format);
     }
     m_first = false;
+}
+
+// The line breaks in the text start paragraphs of the format the first one
+// has: a line of its own.
+void TextBuilder::writeLines() {
+    if (!m_hasLines)
+        return;
+    startParagraph(false, m_linesFormat);
+    m_cursor.insertText(m_lines, m_linesFormat);
+    m_lines.clear();
+    m_hasLines = false;
+}
+
+void TextBuilder::write(int length) {
+    writeLines();
+    startParagraph(m_continues, m_runs.empty() ? m_defaultFormat : m_runs.front().format);
     int at = 0;
     std::size_t used = 0;
     while (at < length) {

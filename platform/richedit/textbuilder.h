@@ -45,6 +45,8 @@ private:
 
     void cut();
     void write(int length);
+    void writeLines();
+    void startParagraph(bool continuation, const QTextCharFormat& format);
 
     QTextCursor m_cursor;
     QTextCharFormat m_defaultFormat;
@@ -54,6 +56,11 @@ private:
     std::unique_ptr<QTextDocument> m_wrap;
     QString m_pending; // text of the current line not yet written
     std::vector<Run> m_runs;
+    // Whole lines of one format and never cut, joined by "\n" and not yet
+    // written: one insert writes them all, much faster than one per line.
+    QString m_lines;
+    QTextCharFormat m_linesFormat;
+    bool m_hasLines = false;
     bool m_first = true;      // nothing written yet: the document's first paragraph is free
     bool m_continues = false; // the next paragraph written continues the line
     bool m_finished = false;
