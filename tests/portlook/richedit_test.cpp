@@ -277,6 +277,11 @@ struct Files : View {
         QFile file(dir.filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
+    static void showAsTheView(RichEdit& v) {
+        v.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        v.resize(225, 341);
+        v.show();
+    }
     static int visualLines(RichEdit& v) {
         int n = 0;
         for (QTextBlock b = v.document()->begin(); b.isValid(); b = b.next()) {
@@ -319,9 +324,7 @@ TEST_F(Files, ALongLoadedLineComesOutWholeAndWrapsAsOneParagraphWould) {
         EXPECT_EQ(view.text(), text);
         EXPECT_GT(view.document()->blockCount(), 2) << "cut into paragraphs";
         RichEdit whole;
-        whole.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        whole.resize(225, 341);
-        whole.show();
+        showAsTheView(whole);
         whole.setText(text);
         EXPECT_EQ(visualLines(view), visualLines(whole));
         EXPECT_EQ(view.lineCount(), whole.lineCount());
@@ -338,9 +341,7 @@ TEST_F(Files, ALongLoadedLineComesOutWholeAndWrapsAsOneParagraphWould) {
     // Format runs of one long paragraph wrap as they would uncut.
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil Sans;}}\\pard ";
     RichEdit whole;
-    whole.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    whole.resize(225, 341);
-    whole.show();
+    showAsTheView(whole);
     QTextCursor c(whole.document());
     c.beginEditBlock();
     std::string expected;
@@ -394,8 +395,7 @@ TEST_F(Files, FontsAreFoundByTheirIndexWithTheirCodePages) {
         families << it.fragment().charFormat().fontFamilies().toStringList().join(',');
     // The later entry of an index replaces the earlier; an unknown index
     // keeps the font.
-    EXPECT_EQ(families,
-              (QStringList{"Beta", "Gamma,x"}).join(',').split(',').mid(0, 2) + QStringList{});
+    EXPECT_EQ(families, (QStringList{"Beta", "Gamma"}));
 }
 
 TEST_F(Files, ASaveThatFailsLeavesTheOldFileWhole) {
