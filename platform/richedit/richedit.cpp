@@ -1,6 +1,8 @@
 #include "richedit/richedit.h"
 
+#include "richedit/replacefile.h"
 #include "richedit/rtf.h"
+#include "richedit/textbuilder.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -251,12 +253,14 @@ int RichEdit::findText(const QString& what, int from) const {
 }
 
 void RichEdit::saveToFile(const QString& path) const {
-    const QByteArray data = rtf::write(*document());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    switch (replaceFile(path, rtf::write(*document()))) {
+    case ReplaceResult::Done:
+        return;
+    case ReplaceResult::NotCreated:
         throw FileCreateError(withPath("不能创建文件 ", path));
-    if (file.write(data) != data.size() || !file.flush())
+    case ReplaceResult::NotWritten:
         throw StreamError("Failed to Save Stream");
+    }
 }
 
 void RichEdit::loadFromFile(const QString& path) {
@@ -267,10 +271,23 @@ void RichEdit::loadFromFile(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         throw StreamError("Failed to Load Stream");
     NoUndo noUndo(document());
-    if (rtf::isRtf(data))
+    if (rtf::isRtf(data)) {
         rtf::read(data, *document());
-    else
-        setPlainText(toLineFeeds(data.toStdString()));
+    } else {
+        const QString text = toLineFeeds(data.toStdString());
+        TextBuilder builder(*document());
+        const QTextCharFormat format = builder.defaultFormat();
+        for (qsizetype at = 0;;) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), at);
+            builder.text(text.mid(at, end < 0 ? -1 : end - at), format);
+            if (end < 0)
+                break;
+            builder.lineBreak();
+            at = end + 1;
+        }
+        builder.finish();
+    }
+    moveCursor(QTextCursor::Start);
 }
 
 } // namespace platform

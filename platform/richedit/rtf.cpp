@@ -1,8 +1,10 @@
 #include "richedit/rtf.h"
 
+#include "richedit/textbuilder.h"
 #include "text/ansi.h"
 
 #include <QColor>
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -74,25 +76,26 @@ bool isRtf(const QByteArray& data) {
 }
 
 QByteArray write(const QTextDocument& doc) {
+    // Tables in order of first use, with their indexes by value.
     QStringList fonts{doc.defaultFont().family()};
+    QHash<QString, int> fontIndexes{{fonts.front(), 0}};
     std::vector<QColor> colors;
+    QHash<QString, int> colorIndexes;
     auto fontIndex = [&](const QString& family) {
-        qsizetype i = fonts.indexOf(family);
-        if (i < 0) {
-            fonts << family;
-            i = fonts.size() - 1;
-        }
-        return static_cast<int>(i);
+        if (const auto it = fontIndexes.constFind(family); it != fontIndexes.cend())
+            return *it;
+        fonts << family;
+        return fontIndexes[family] = static_cast<int>(fonts.size()) - 1;
     };
     auto colorIndex = [&](const QTextCharFormat& f) {
         if (!f.hasProperty(QTextFormat::ForegroundBrush))
             return 0;
         const QColor c = f.foreground().color();
-        for (std::size_t i = 0; i < colors.size(); ++i)
-            if (colors[i] == c)
-                return static_cast<int>(i) + 1;
+        const QString key = c.name(QColor::HexArgb);
+        if (const auto it = colorIndexes.constFind(key); it != colorIndexes.cend())
+            return *it;
         colors.push_back(c);
-        return static_cast<int>(colors.size());
+        return colorIndexes[key] = static_cast<int>(colors.size());
     };
     auto runOf = [&](const QTextCharFormat& f) {
         const QFont font = f.font();
@@ -175,6 +178,8 @@ struct FontEntry {
     int index = 0;
     int codePage = 0; // 0: the document's
     QByteArray name;
+    QString family; // the name decoded in familyCodePage
+    int familyCodePage = -1;
 };
 
 int codePageOfCharset(int charset) {
@@ -201,13 +206,15 @@ QString decode(const QByteArray& bytes, int codePage) {
 
 class Reader {
 public:
-    Reader(const QByteArray& data, QTextDocument& doc) : m_data(data), m_cursor(&doc) {}
+    Reader(const QByteArray& data, QTextDocument& doc) : m_data(data), m_builder(doc) {}
 
     void run() {
         m_states.push_back(State{});
-        m_defaultFormat = m_cursor.charFormat();
+        m_defaultFormat = m_builder.defaultFormat();
         m_states.back().format = m_defaultFormat;
         while (m_at < m_data.size()) {
+            if (plainText())
+                continue;
             const char c = m_data[m_at++];
             if (c == '{') {
                 flushBytes();
@@ -239,10 +246,30 @@ public:
         }
         flushBytes();
         flushRun();
+        m_builder.finish();
     }
 
 private:
     State& state() { return m_states.back(); }
+
+    static bool isPlain(char c) {
+        return c != '{' && c != '}' && c != '\\' && c != '\r' && c != '\n' &&
+               static_cast<unsigned char>(c) < 0x80;
+    }
+
+    // A stretch of plain characters in one piece rather than one by one.
+    bool plainText() {
+        if (m_skip > 0 || !isPlain(m_data[m_at]))
+            return false;
+        qsizetype end = m_at + 1;
+        while (end < m_data.size() && isPlain(m_data[end]))
+            ++end;
+        flushBytes();
+        m_groupStart = false;
+        text(QString::fromLatin1(m_data.constData() + m_at, end - m_at));
+        m_at = end;
+        return true;
+    }
 
     bool skipOne() {
         if (m_skip > 0) {
@@ -263,7 +290,8 @@ private:
         QByteArray name = m_font.name.trimmed();
         if (name.endsWith(';'))
             name.chop(1);
-        m_fonts.push_back({m_font.index, m_font.codePage, name});
+        m_font.name = name;
+        m_fonts.insert(m_font.index, m_font);
         m_font = FontEntry{};
     }
 
@@ -280,7 +308,7 @@ private:
             }
             return;
         case Destination::ColorTable:
-            if (s.contains(';')) {
+            for (qsizetype n = s.count(QLatin1Char(';')); n > 0; --n) {
                 m_colors.push_back(m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
                 m_red = m_green = m_blue = 0;
                 m_colorSet = false;
@@ -298,7 +326,7 @@ private:
 
     void flushRun() {
         if (!m_run.isEmpty())
-            m_cursor.insertText(m_run, m_runFormat);
+            m_builder.text(m_run, m_runFormat);
         m_run.clear();
     }
 
@@ -318,7 +346,7 @@ private:
         if (state().destination != Destination::Text)
             return;
         flushRun();
-        m_cursor.insertBlock();
+        m_builder.lineBreak();
     }
 
     void controlWord() {
@@ -367,6 +395,15 @@ private:
         if (m_at < m_data.size() && m_data[m_at] == ' ')
             ++m_at;
         flushBytes();
+        if (word == "bin") {
+            // N bytes of binary data, part of no text: skipped whole, and
+            // counted as one character after a Unicode escape.
+            const qint64 length =
+                m_data.mid(numberStart, m_at - numberStart).trimmed().toLongLong();
+            m_at += static_cast<qsizetype>(std::clamp<qint64>(length, 0, m_data.size() - m_at));
+            skipOne();
+            return;
+        }
         apply(word, hasParam, param);
     }
 
@@ -453,14 +490,16 @@ private:
             else
                 s.format.clearForeground();
         } else if (word == "f") {
-            for (const FontEntry& font : m_fonts) {
-                if (font.index != param)
-                    continue;
-                s.codePage = font.codePage ? font.codePage : m_codePage;
-                const QString family = decode(font.name, s.codePage);
-                if (!family.isEmpty())
-                    s.format.setFontFamilies({family});
+            const auto font = m_fonts.find(param);
+            if (font == m_fonts.end())
+                return;
+            s.codePage = font->codePage ? font->codePage : m_codePage;
+            if (font->familyCodePage != s.codePage) {
+                font->family = decode(font->name, s.codePage);
+                font->familyCodePage = s.codePage;
             }
+            if (!font->family.isEmpty())
+                s.format.setFontFamilies({font->family});
         } else if (word == "plain") {
             s.format = m_defaultFormat;
             s.codePage = m_codePage;
@@ -476,7 +515,7 @@ private:
 
     const QByteArray& m_data;
     qsizetype m_at = 0;
-    QTextCursor m_cursor;
+    TextBuilder m_builder;
     std::vector<State> m_states;
     QTextCharFormat m_defaultFormat;
     QString m_run;
@@ -485,7 +524,7 @@ private:
     int m_skip = 0;
     int m_codePage = 936;
     bool m_groupStart = false;
-    std::vector<FontEntry> m_fonts;
+    QHash<int, FontEntry> m_fonts; // by index; a later entry of an index replaces the earlier
     FontEntry m_font;
     std::vector<QColor> m_colors;
     int m_red = 0, m_green = 0, m_blue = 0;
@@ -495,7 +534,6 @@ private:
 } // namespace
 
 void read(const QByteArray& data, QTextDocument& doc) {
-    doc.clear();
     Reader(data, doc).run();
 }
 
