@@ -27,27 +27,16 @@ void setStoredBounds(platform::ui::Form& form, std::int32_t top, std::int32_t le
                      std::int32_t width, std::int32_t height) {
     // Within these every sum below stays in range.
     constexpr int kMax = QWIDGETSIZE_MAX;
-    QRect r(std::clamp(left, -kMax, kMax), std::clamp(top, -kMax, kMax), std::clamp(width, 0, kMax),
-            std::clamp(height, 0, kMax));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    qint64 best = 0;
-    for (const QScreen* s : QGuiApplication::screens()) {
-        const QRect common = s->availableGeometry().intersected(r);
-        if (qint64(common.width()) * common.height() > best) {
-            best = qint64(common.width()) * common.height();
-            screen = s;
-        }
-    }
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        r.setSize(r.size().boundedTo(area.size()));
-        r.moveLeft(std::clamp(r.left(), area.left(), area.left() + area.width() - r.width()));
-        r.moveTop(std::clamp(r.top(), area.top(), area.top() + area.height() - r.height()));
-    }
-    form.setOuterTop(r.top());
-    form.setOuterLeft(r.left());
-    form.setOuterWidth(r.width());
-    form.setOuterHeight(r.height());
+    const QRect stored(std::clamp(left, -kMax, kMax), std::clamp(top, -kMax, kMax),
+                       std::clamp(width, 0, kMax), std::clamp(height, 0, kMax));
+    form.setOuterTop(stored.top());
+    form.setOuterLeft(stored.left());
+    form.setOuterWidth(stored.width());
+    form.setOuterHeight(stored.height());
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(stored))
+            return;
+    form.keepOnScreen();
 }
 
 void readWindowState(platform::IniFile& ini, platform::ui::Form& form) {

@@ -21,8 +21,8 @@ namespace portlook {
 void selectStoredItem(QComboBox* box, std::int32_t index);
 
 // The stored "Top", "Left", "Width" and "Height", set on the window in this
-// order. A rectangle that would not lie on a screen (a hand-edited or
-// foreign file) is cut to the screen's size and moved onto it.
+// order; a rectangle that does not lie on a screen (a hand-edited or
+// foreign file) brings the window up on the screen instead.
 void setStoredBounds(platform::ui::Form& form, std::int32_t top, std::int32_t left,
                      std::int32_t width, std::int32_t height);
 

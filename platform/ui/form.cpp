@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -262,6 +263,33 @@ void Form::askFrameBeforeShow() {
 #endif
 }
 
+void Form::keepOnScreen() {
+    m_keepOnScreen = true;
+    if (isVisible())
+        moveOntoScreen();
+}
+
+void Form::moveOntoScreen() {
+    m_keepOnScreen = false;
+    QRect r = outerBounds();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    qint64 best = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->availableGeometry().intersected(r);
+        if (qint64(common.width()) * common.height() > best) {
+            best = qint64(common.width()) * common.height();
+            screen = s;
+        }
+    }
+    if (!screen || screen->availableGeometry().contains(r))
+        return;
+    const QRect area = screen->availableGeometry();
+    r.setSize(r.size().boundedTo(area.size()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.left() + area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.top() + area.height() - r.height()));
+    setOuterBounds(r.left(), r.top(), r.width(), r.height());
+}
+
 // The normal rectangle is noted a moment after a move or resize, once a
 // maximize that came with it has been heard of too.
 void Form::noteNormalOuter() {
@@ -279,6 +307,8 @@ void Form::setVisible(bool visible) {
     if (visible && !isVisible()) {
         guard([this] { onShow(); });
         realign(this);
+        if (m_keepOnScreen)
+            moveOntoScreen();
         askFrameBeforeShow();
     }
     QWidget::setVisible(visible);

@@ -48,6 +48,10 @@ public:
     void setOuterTop(int top);
     void setOuterWidth(int width);
     void setOuterHeight(int height);
+    // When the outer rectangle does not lie on a screen's free area, the
+    // window is brought onto it, cut to its size, once it has its size: when
+    // first shown. Shown already, at once.
+    void keepOnScreen();
     // The outer rectangle of the window in its normal state: outerBounds()
     // while it is neither maximized nor minimized, else the rectangle it
     // had (or was given) in that state and comes back to.
@@ -80,6 +84,7 @@ private:
     void notifyResize();
     void applyPendingOuter();
     void askFrameBeforeShow();
+    void moveOntoScreen();
     void noteNormalOuter();
     bool inNormalState() const;
     QMargins frameMargins() const;
@@ -90,6 +95,7 @@ private:
     QRect m_normalOuter;
     QMargins m_toldFrame; // as the window manager told it before the first show
     bool m_frameAsked = false;
+    bool m_keepOnScreen = false;
     QTimer* m_noteNormal = nullptr;
     bool m_created = false;
     QEventLoop* m_modalLoop = nullptr;

@@ -348,6 +348,30 @@ TEST_P(ConsoleOnDesktop, TenRunsWithoutAWindowManagerKeepTheRectangleExactly) {
     noDriftOverTenRuns();
 }
 
+TEST_P(ConsoleOnDesktop, StoredBoundsBeyondTheScreenBringTheWindowUpOnIt) {
+    m_x.startWindowManager();
+    const QString program = copyTo(QStringLiteral("bin"));
+    const QRect screen(0, 0, 1280, 1024);
+    struct Case {
+        const char* form;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"Top=-2147483648\r\nLeft=2147483647\r\nHeight=-100\r\n",
+         QRect(QPoint(1280 - GetParam().minimum.width(), 0), GetParam().minimum)},
+        {"Top=100000\r\nLeft=-5000\r\nWidth=5000\r\nHeight=4000\r\n", screen},
+    };
+    for (const Case& c : cases) {
+        QFile f(iniOf(program));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Form]\r\n") + c.form);
+        f.close();
+        auto run = start(program);
+        EXPECT_EQ(run->outer(), c.expected) << c.form;
+        closeAndWait(*run);
+    }
+}
+
 TEST_P(ConsoleOnDesktop, AWindowClosedMaximizedStaysMaximizedAndRestoresItsNormalRectangle) {
     m_x.startWindowManager();
     const QString program = copyTo(QStringLiteral("bin"));
