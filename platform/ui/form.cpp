@@ -17,7 +17,6 @@
 #include <algorithm>
 
 #ifdef SERIALTOOLS_XCB
-#include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,10 +54,6 @@ namespace {
 // Sizes and places beyond these are no window's: keeping stored values
 // within them keeps every sum below in range.
 constexpr int kMaxExtent = QWIDGETSIZE_MAX;
-
-int within(int v, int lo, int hi) {
-    return std::clamp(v, lo, hi);
-}
 
 bool offscreen() {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
@@ -123,7 +118,7 @@ QMargins frameToldBeforeMap(WId window) {
     xcb_flush(c);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 1000) {
+    while (clock.elapsed() < 500) {
         const std::vector<std::uint32_t> v =
             property(c, xcb_window_t(window), extents, XCB_ATOM_CARDINAL);
         if (v.size() == 4) // left, right, top, bottom
@@ -153,10 +148,10 @@ bool Form::inNormalState() const {
 }
 
 void Form::setOuterBounds(int left, int top, int width, int height) {
-    width = within(width, 0, kMaxExtent);
-    height = within(height, 0, kMaxExtent);
-    left = within(left, -kMaxExtent, kMaxExtent);
-    top = within(top, -kMaxExtent, kMaxExtent);
+    width = std::clamp(width, 0, kMaxExtent);
+    height = std::clamp(height, 0, kMaxExtent);
+    left = std::clamp(left, -kMaxExtent, kMaxExtent);
+    top = std::clamp(top, -kMaxExtent, kMaxExtent);
     const QRect outer(left, top, width, height);
     // Before the frame is known, keep the outer rectangle asked for and apply
     // it again once it is, so a stored size does not grow by the frame at
