@@ -37,6 +37,8 @@ using platform::ui::place;
 using portlook::IniFileCloser;
 using portlook::readWindowState;
 using portlook::selectStoredItem;
+using portlook::setStoredBounds;
+using portlook::writeOnClose;
 using portlook::writeWindowBounds;
 
 namespace {
@@ -419,10 +421,7 @@ void Tmainform::FormCreate() {
         const SettingsKey& key = settingsKey(name);
         return ini.readBool(key.section, key.name, key.defaultNumber != 0);
     };
-    setOuterTop(number("Top"));
-    setOuterLeft(number("Left"));
-    setOuterWidth(number("Width"));
-    setOuterHeight(number("Height"));
+    setStoredBounds(*this, number("Top"), number("Left"), number("Width"), number("Height"));
     setCaption(ini.readString(kSectionForm, "Caption", caption()));
     cb_hexget->setChecked(flag("HexGet"));
     cb_stopshow->setChecked(flag("StopShow"));
@@ -451,21 +450,23 @@ void Tmainform::FormCreate() {
 void Tmainform::FormClose(CloseAction&) {
     platform::IniFile ini = platform::openSettingsFile(m_programPath);
     const IniFileCloser closeAtEnd(ini);
-    writeWindowBounds(ini, *this);
-    const std::pair<std::string_view, QCheckBox*> flags[] = {{"HexGet", cb_hexget},
-                                                             {"StopShow", cb_stopshow},
-                                                             {"Clear", cb_clean},
-                                                             {"Show", cb_show},
-                                                             {"hexSend", cb_hexsend}};
-    for (const auto& [name, box] : flags)
-        ini.writeBool(kSectionParameter, name, box->isChecked());
-    ini.writeInteger(kSectionParameter, "Interval",
-                     platform::strToInt(textOf(Edt_Interval->text())));
-    const std::pair<std::string_view, QComboBox*> indexes[] = {
-        {"ComNum", cb_comnum}, {"types", cb_type},    {"Baud", cb_bt},
-        {"Parity", cb_parity}, {"DataBits", cb_data}, {"StopBits", cb_stop}};
-    for (const auto& [name, box] : indexes)
-        ini.writeInteger(kSectionParameter, name, box->currentIndex());
+    writeOnClose([&] {
+        writeWindowBounds(ini, *this);
+        const std::pair<std::string_view, QCheckBox*> flags[] = {{"HexGet", cb_hexget},
+                                                                 {"StopShow", cb_stopshow},
+                                                                 {"Clear", cb_clean},
+                                                                 {"Show", cb_show},
+                                                                 {"hexSend", cb_hexsend}};
+        for (const auto& [name, box] : flags)
+            ini.writeBool(kSectionParameter, name, box->isChecked());
+        ini.writeInteger(kSectionParameter, "Interval",
+                         platform::strToInt(textOf(Edt_Interval->text())));
+        const std::pair<std::string_view, QComboBox*> indexes[] = {
+            {"ComNum", cb_comnum}, {"types", cb_type},    {"Baud", cb_bt},
+            {"Parity", cb_parity}, {"DataBits", cb_data}, {"StopBits", cb_stop}};
+        for (const auto& [name, box] : indexes)
+            ini.writeInteger(kSectionParameter, name, box->currentIndex());
+    });
 }
 
 } // namespace chanpatrol

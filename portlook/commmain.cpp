@@ -407,10 +407,7 @@ void TMainForm::FormCreate() {
         const SettingsKey& key = settingsKey(name);
         return ini.readBool(key.section, key.name, key.defaultNumber != 0);
     };
-    setOuterTop(number("Top"));
-    setOuterLeft(number("Left"));
-    setOuterWidth(number("Width"));
-    setOuterHeight(number("Height"));
+    setStoredBounds(*this, number("Top"), number("Left"), number("Width"), number("Height"));
     const SettingsKey& caption = settingsKey("Caption");
     setCaption(ini.readString(caption.section, caption.name, ansi(caption.defaultText)));
     CB_HexGet->setChecked(flag("HexGet"));
@@ -434,22 +431,24 @@ void TMainForm::FormCreate() {
 void TMainForm::FormClose(CloseAction&) {
     platform::IniFile ini = platform::openSettingsFile(m_programPath);
     const IniFileCloser closeAtEnd(ini);
-    writeWindowBounds(ini, *this);
-    const std::pair<std::string_view, QCheckBox*> flags[] = {
-        {"HexGet", CB_HexGet},     {"EnterSend", CB_EnterSend}, {"AddCenter", CB_AddCenter},
-        {"ShowSend", CB_ShowSend}, {"StopShow", CB_StopShow},   {"Clear", CB_Clear},
-        {"Show", CB_Show},         {"hexSend", CB_hexSend}};
-    for (const auto& [name, box] : flags)
-        ini.writeBool(kSectionParameter, name, box->isChecked());
-    ini.writeInteger(kSectionParameter, "Interval",
-                     platform::strToInt(platform::fromQString(Edt_Interval->text())));
-    const std::pair<std::string_view, QComboBox*> indexes[] = {{"ComNum", CB_ComNum},
-                                                               {"Baud", CB_Baud},
-                                                               {"Parity", CB_Parity},
-                                                               {"DataBits", CB_DataBits},
-                                                               {"StopBits", CB_StopBits}};
-    for (const auto& [name, box] : indexes)
-        ini.writeInteger(kSectionParameter, name, box->currentIndex());
+    writeOnClose([&] {
+        writeWindowBounds(ini, *this);
+        const std::pair<std::string_view, QCheckBox*> flags[] = {
+            {"HexGet", CB_HexGet},     {"EnterSend", CB_EnterSend}, {"AddCenter", CB_AddCenter},
+            {"ShowSend", CB_ShowSend}, {"StopShow", CB_StopShow},   {"Clear", CB_Clear},
+            {"Show", CB_Show},         {"hexSend", CB_hexSend}};
+        for (const auto& [name, box] : flags)
+            ini.writeBool(kSectionParameter, name, box->isChecked());
+        ini.writeInteger(kSectionParameter, "Interval",
+                         platform::strToInt(platform::fromQString(Edt_Interval->text())));
+        const std::pair<std::string_view, QComboBox*> indexes[] = {{"ComNum", CB_ComNum},
+                                                                   {"Baud", CB_Baud},
+                                                                   {"Parity", CB_Parity},
+                                                                   {"DataBits", CB_DataBits},
+                                                                   {"StopBits", CB_StopBits}};
+        for (const auto& [name, box] : indexes)
+            ini.writeInteger(kSectionParameter, name, box->currentIndex());
+    });
 }
 
 // ------------------------------------------------------------ window handlers

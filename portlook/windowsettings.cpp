@@ -1,9 +1,14 @@
 #include "portlook/windowsettings.h"
 
 #include "portlook/settingskeys.h"
+#include "ui/errorbox.h"
 #include "ui/form.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace portlook {
 
@@ -18,6 +23,22 @@ void selectStoredItem(QComboBox* box, std::int32_t index) {
     }
 }
 
+void setStoredBounds(platform::ui::Form& form, std::int32_t top, std::int32_t left,
+                     std::int32_t width, std::int32_t height) {
+    // Within these every sum below stays in range.
+    constexpr int kMax = QWIDGETSIZE_MAX;
+    const QRect stored(std::clamp(left, -kMax, kMax), std::clamp(top, -kMax, kMax),
+                       std::clamp(width, 0, kMax), std::clamp(height, 0, kMax));
+    form.setOuterTop(stored.top());
+    form.setOuterLeft(stored.left());
+    form.setOuterWidth(stored.width());
+    form.setOuterHeight(stored.height());
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(stored))
+            return;
+    form.keepOnScreen();
+}
+
 void readWindowState(platform::IniFile& ini, platform::ui::Form& form) {
     const bool maximized =
         ini.readBool(kInitMaxKey.section, kInitMaxKey.name,
@@ -27,13 +48,23 @@ void readWindowState(platform::IniFile& ini, platform::ui::Form& form) {
 }
 
 void writeWindowBounds(platform::IniFile& ini, const platform::ui::Form& form) {
-    const QRect outer = form.outerBounds();
+    // A maximized (or minimized) window keeps the rectangle it comes back to,
+    // so it is not lost to the maximized one.
+    const QRect outer = form.normalOuterBounds();
     ini.writeInteger(kSectionForm, "Top", outer.top());
     ini.writeInteger(kSectionForm, "Left", outer.left());
     ini.writeInteger(kSectionForm, "Width", outer.width());
     ini.writeInteger(kSectionForm, "Height", outer.height());
     ini.writeString(kSectionForm, "Caption", form.caption());
     ini.writeBool(kInitMaxKey.section, kInitMaxKey.name, form.isMaximized());
+}
+
+void writeOnClose(const std::function<void()>& writes) {
+    try {
+        writes();
+    } catch (const platform::IniWriteError& e) {
+        platform::ui::showErrorBox(e);
+    }
 }
 
 } // namespace portlook

@@ -58,16 +58,16 @@ QString redirectedSettingsPath(const QString& programPath) {
 SettingsFilePlace settingsFilePlace(const QString& programPath) {
     const QString beside = besideProgramSettingsPath(programPath);
     const QString redirected = redirectedSettingsPath(programPath);
-    if (QFileInfo(redirected).isFile())
-        return {redirected, {}};
-    // A writable file is written in place even in a read-only folder, and a
-    // read-only file in a writable folder is the user's choice: its writes
-    // are refused as they always were. Only a folder that takes nothing,
-    // with no writable file in it, moves the settings.
+    // Beside the program whenever it can be written there: the file itself
+    // when it exists (in place, even in a read-only folder), else its folder.
+    // A read-only file is treated like a read-only folder.
     const QFileInfo info(beside);
     const QFileInfo folder(info.absolutePath());
-    if ((info.exists() && writable(beside)) || (folder.isDir() && writable(folder.filePath())))
+    if (info.exists() ? info.isFile() && writable(beside)
+                      : folder.isDir() && writable(folder.filePath()))
         return {beside, {}};
+    if (QFileInfo(redirected).isFile())
+        return {redirected, {}};
     if (canMakeFolder(QFileInfo(redirected).absolutePath()))
         return {redirected, beside};
     return {beside, {}};

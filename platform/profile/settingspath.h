@@ -1,7 +1,7 @@
 #pragma once
 // Where a program keeps its settings file: beside the program as its path
-// with ".INI", or, when neither the program's folder nor a file there can be
-// written (a program installed under /usr), under the user's configuration
+// with ".INI" wherever that can be written, or, while it cannot (a program
+// installed under /usr, a read-only file), under the user's configuration
 // folder as $XDG_CONFIG_HOME/<name>/<name>.INI (default ~/.config), the way
 // Windows redirects a legacy program's writes.
 
@@ -24,10 +24,10 @@ QString besideProgramSettingsPath(const QString& programPath);
 // The file under the user's configuration folder for this program.
 QString redirectedSettingsPath(const QString& programPath);
 
-// The redirected file once it exists; else the file beside the program when
-// it can be written or its folder can; else the redirected file (seeded from
-// the file beside the program) when its folder can be made; else the file
-// beside the program, whose writes are then refused.
+// The file beside the program when it can be written (the file, or its
+// folder while there is no file); else the redirected file, when it exists
+// or its folder can be made (seeded from the file beside the program until
+// it exists); else the file beside the program, whose writes are refused.
 SettingsFilePlace settingsFilePlace(const QString& programPath);
 SettingsFilePlace settingsFilePlace(); // for QCoreApplication::applicationFilePath()
 

@@ -6,13 +6,31 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+#ifdef SERIALTOOLS_XCB
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <xcb/xcb.h>
+#endif
 
 namespace platform::ui {
 
-Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window), m_noteNormal(new QTimer(this)) {
+    m_noteNormal->setSingleShot(true);
+    m_noteNormal->setInterval(200);
+    connect(m_noteNormal, &QTimer::timeout, this, [this] { noteNormalOuter(); });
+}
 
 Form::~Form() {
     if (m_modalLoop)
@@ -31,21 +49,117 @@ void Form::setClientSize(int w, int h) {
     notifyResize();
 }
 
+namespace {
+
+// Sizes and places beyond these are no window's: keeping stored values
+// within them keeps every sum below in range.
+constexpr int kMaxExtent = QWIDGETSIZE_MAX;
+
+bool offscreen() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+#ifdef SERIALTOOLS_XCB
+xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+// The 32-bit values of a window's property; empty when it has none.
+std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name,
+                                    xcb_atom_t type) {
+    std::vector<std::uint32_t> values;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr);
+    if (r && r->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+        values.assign(data, data + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return values;
+}
+
+// Asks the window manager what frame it will give the window, before the
+// window is mapped (_NET_REQUEST_FRAME_EXTENTS); null without a manager
+// that answers.
+QMargins frameToldBeforeMap(WId window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return {};
+    xcb_connection_t* c = x11->connection();
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(window)), nullptr);
+    if (!tree)
+        return {};
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    const xcb_atom_t request = atomNamed(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atomNamed(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t check = atomNamed(c, "_NET_SUPPORTING_WM_CHECK");
+    // A manager runs when the check window it names exists and names itself.
+    const std::vector<std::uint32_t> wm = property(c, root, check, XCB_ATOM_WINDOW);
+    if (wm.size() != 1 || property(c, wm[0], check, XCB_ATOM_WINDOW) != wm)
+        return {};
+    const std::vector<std::uint32_t> supported =
+        property(c, root, atomNamed(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    if (std::find(supported.begin(), supported.end(), request) == supported.end())
+        return {};
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(window);
+    ev.type = request;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500) {
+        const std::vector<std::uint32_t> v =
+            property(c, xcb_window_t(window), extents, XCB_ATOM_CARDINAL);
+        if (v.size() == 4) // left, right, top, bottom
+            return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        QThread::msleep(2);
+    }
+    return {};
+}
+#endif
+
+} // namespace
+
 QMargins Form::frameMargins() const {
     // The offscreen platform draws no frame (what it reports is made up).
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    if (offscreen())
         return {};
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // Until Qt has heard of the frame, what the manager told us holds.
+    return m.isNull() ? m_toldFrame : m;
+}
+
+bool Form::inNormalState() const {
+    return !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
 void Form::setOuterBounds(int left, int top, int width, int height) {
-    // Before the window manager frames a window its frame is unknown: keep
-    // the outer rectangle asked for and apply it again once shown, so a
-    // stored size does not grow by the frame at every run.
-    m_pendingOuter = isVisible() ? QRect() : QRect(left, top, width, height);
+    width = std::clamp(width, 0, kMaxExtent);
+    height = std::clamp(height, 0, kMaxExtent);
+    left = std::clamp(left, -kMaxExtent, kMaxExtent);
+    top = std::clamp(top, -kMaxExtent, kMaxExtent);
+    const QRect outer(left, top, width, height);
+    // Before the frame is known, keep the outer rectangle asked for and apply
+    // it again once it is, so a stored size does not grow by the frame at
+    // every run.
+    const bool frameKnown = offscreen() || !frameMargins().isNull();
+    m_pendingOuter = frameKnown ? QRect() : outer;
+    if (inNormalState() || !isVisible())
+        m_normalOuter = outer;
     const QMargins m = frameMargins();
     setGeometry(left + m.left(), top + m.top(), std::max(0, width - m.left() - m.right()),
                 std::max(0, height - m.top() - m.bottom()));
@@ -77,6 +191,12 @@ void Form::setOuterHeight(int height) {
     setOuterBounds(o.left(), o.top(), o.width(), height);
 }
 
+QRect Form::normalOuterBounds() const {
+    if (inNormalState() && isVisible())
+        return outerBounds();
+    return m_normalOuter.isValid() ? m_normalOuter : outerBounds();
+}
+
 void Form::createForm() {
     guard([this] { onCreate(); });
     m_created = true;
@@ -94,27 +214,97 @@ void Form::notifyResize() {
 void Form::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     applyPendingOuter();
+    if (isVisible())
+        m_noteNormal->start();
     notifyResize();
 }
 
 void Form::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     applyPendingOuter();
+    if (isVisible())
+        m_noteNormal->start();
 }
 
-// The window manager tells the frame some time after the window shows.
+// Without an answer before the first show, the window manager tells the
+// frame some time after the window shows.
 void Form::applyPendingOuter() {
     if (!m_pendingOuter.isValid() || !isVisible() || frameMargins().isNull())
         return;
     const QRect o = m_pendingOuter;
     m_pendingOuter = QRect();
+    // Setting a maximized window's rectangle would restore it.
+    if (inNormalState())
+        setOuterBounds(o.left(), o.top(), o.width(), o.height());
+}
+
+// Before the first show, while the window is not yet mapped: the frame it
+// will get, so the client rectangle can be set to give the outer one.
+void Form::askFrameBeforeShow() {
+    if (m_frameAsked)
+        return;
+    m_frameAsked = true;
+#ifdef SERIALTOOLS_XCB
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_toldFrame = frameToldBeforeMap(winId());
+    if (m_toldFrame.isNull() || !m_pendingOuter.isValid())
+        return;
+    const QRect o = m_pendingOuter;
+    const Qt::WindowStates state = windowState();
     setOuterBounds(o.left(), o.top(), o.width(), o.height());
+    if (windowState() != state)
+        setWindowState(state);
+#endif
+}
+
+void Form::keepOnScreen() {
+    m_keepOnScreen = true;
+    if (isVisible())
+        moveOntoScreen();
+}
+
+void Form::moveOntoScreen() {
+    m_keepOnScreen = false;
+    QRect r = outerBounds();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    qint64 best = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->availableGeometry().intersected(r);
+        if (qint64(common.width()) * common.height() > best) {
+            best = qint64(common.width()) * common.height();
+            screen = s;
+        }
+    }
+    if (!screen || screen->availableGeometry().contains(r))
+        return;
+    const QRect area = screen->availableGeometry();
+    r.setSize(r.size().boundedTo(area.size()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.left() + area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.top() + area.height() - r.height()));
+    setOuterBounds(r.left(), r.top(), r.width(), r.height());
+}
+
+// The normal rectangle is noted a moment after a move or resize, once a
+// maximize that came with it has been heard of too.
+void Form::noteNormalOuter() {
+    if (isVisible() && inNormalState())
+        m_normalOuter = outerBounds();
+}
+
+void Form::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && m_noteNormal && !inNormalState())
+        m_noteNormal->stop();
 }
 
 void Form::setVisible(bool visible) {
     if (visible && !isVisible()) {
         guard([this] { onShow(); });
         realign(this);
+        if (m_keepOnScreen)
+            moveOntoScreen();
+        askFrameBeforeShow();
     }
     QWidget::setVisible(visible);
     if (visible)

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 class QEventLoop;
+class QTimer;
 
 namespace platform::ui {
 
@@ -35,14 +36,26 @@ public:
     void setClientSize(int w, int h);
 
     // Outer (frame) rectangle in screen pixels, as the tools store it. On the
-    // offscreen platform, and before the window manager has framed a window,
-    // there is no frame: outer == client then.
+    // offscreen platform, and without a window manager, there is no frame:
+    // outer == client then. Before a window is first shown its frame is asked
+    // of the window manager, so the window comes up with exactly the outer
+    // rectangle set; where the manager does not tell, it is set again once
+    // the frame is known. Stored values of any size are safe: the size is
+    // kept within what a window can have.
     void setOuterBounds(int left, int top, int width, int height);
     QRect outerBounds() const;
     void setOuterLeft(int left);
     void setOuterTop(int top);
     void setOuterWidth(int width);
     void setOuterHeight(int height);
+    // When the outer rectangle does not lie on a screen's free area, the
+    // window is brought onto it, cut to its size, once it has its size: when
+    // first shown. Shown already, at once.
+    void keepOnScreen();
+    // The outer rectangle of the window in its normal state: outerBounds()
+    // while it is neither maximized nor minimized, else the rectangle it
+    // had (or was given) in that state and comes back to.
+    QRect normalOuterBounds() const;
 
     // Shows the window modal: every other window of the program is disabled
     // until it closes (hidden or freed); then they are enabled again and this
@@ -65,15 +78,25 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void notifyResize();
     void applyPendingOuter();
+    void askFrameBeforeShow();
+    void moveOntoScreen();
+    void noteNormalOuter();
+    bool inNormalState() const;
     QMargins frameMargins() const;
 
     AnsiString m_caption;
     QSize m_notifiedSize{-1, -1};
     QRect m_pendingOuter;
+    QRect m_normalOuter;
+    QMargins m_toldFrame; // as the window manager told it before the first show
+    bool m_frameAsked = false;
+    bool m_keepOnScreen = false;
+    QTimer* m_noteNormal = nullptr;
     bool m_created = false;
     QEventLoop* m_modalLoop = nullptr;
 };

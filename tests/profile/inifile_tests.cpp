@@ -1,5 +1,7 @@
 #include "profile/inifile.h"
 
+#include "ordinaryuser.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -169,17 +171,17 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithTheFullPathAndKeepsTheFile) {
 }
 
 TEST_F(IniFileTest, ReadOnlyFileRefusesAndReadOnlyFolderIsWrittenInPlace) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores permission bits";
     store("[Form]\r\nTop=5\r\n");
-    QFile::setPermissions(path(), QFile::ReadOwner);
-    IniFile ini(path());
-    EXPECT_THROW(ini.writeInteger("Form", "Top", 1), IniWriteError);
-    EXPECT_EQ(stored(), "[Form]\r\nTop=5\r\n");
+    profiletest::asOrdinaryUser(m_dir.path(), [&] {
+        QFile::setPermissions(path(), QFile::ReadOwner);
+        IniFile ini(path());
+        EXPECT_THROW(ini.writeInteger("Form", "Top", 1), IniWriteError);
+        EXPECT_EQ(stored(), "[Form]\r\nTop=5\r\n");
 
-    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    ini.writeInteger("Form", "Top", 1);
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(stored(), "[Form]\r\nTop=1\r\n");
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        ini.writeInteger("Form", "Top", 1);
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(stored(), "[Form]\r\nTop=1\r\n");
+    });
 }

@@ -1,12 +1,12 @@
 #include "profile/settingspath.h"
 
+#include "ordinaryuser.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace platform;
 
@@ -77,9 +77,15 @@ TEST_F(SettingsPlaceTest, UnwritableProgramFolderMovesTheFileToTheConfigFolder) 
     EXPECT_EQ(ini.readInteger("Form", "Top", 100), 100);
     ini.writeInteger("Form", "Top", 42);
     EXPECT_EQ(openSettingsFile(program).readInteger("form", "top", 100), 42);
-    // Once it exists the redirected file wins, even over a writable folder.
+    // A copy in a writable folder keeps its own file beside it, with or
+    // without one there yet, even though the moved file exists.
+    const QString copy = at(QStringLiteral("bin/portlook"));
+    EXPECT_EQ(settingsFilePath(copy), at(QStringLiteral("bin/portlook.INI")));
     write(at(QStringLiteral("bin/portlook.INI")), "[Form]\r\nTop=1\r\n");
-    EXPECT_EQ(settingsFilePath(at(QStringLiteral("bin/portlook"))), redirected());
+    EXPECT_EQ(openSettingsFile(copy).readInteger("Form", "Top", 100), 1);
+    openSettingsFile(copy).writeInteger("Form", "Top", 2);
+    EXPECT_EQ(IniFile(at(QStringLiteral("bin/portlook.INI"))).readInteger("Form", "Top", 100), 2);
+    EXPECT_EQ(IniFile(redirected()).readInteger("Form", "Top", 100), 42);
 }
 
 TEST_F(SettingsPlaceTest, RedirectedFileStartsFromTheFileBesideTheProgram) {
@@ -95,23 +101,41 @@ TEST_F(SettingsPlaceTest, RedirectedFileStartsFromTheFileBesideTheProgram) {
     EXPECT_EQ(file.readAll(), "[Form]\r\nTop=5\r\nLeft=6\r\n"); // the old file is untouched
 }
 
-TEST_F(SettingsPlaceTest, ReadOnlyProgramFolderWithAFileMovesWithItsSettings) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores permission bits";
+TEST_F(SettingsPlaceTest, AReadOnlyFileMovesWithItsSettingsAsAReadOnlyFolderDoes) {
     const QString beside = at(QStringLiteral("bin/portlook.INI"));
+    const QString program = at(QStringLiteral("bin/portlook"));
     write(beside, "[parameter]\r\nBaud=3\r\n");
-    QFile::setPermissions(beside, QFile::ReadOwner);
-    // A read-only file in a writable folder stays where it is, refusing writes.
-    EXPECT_EQ(settingsFilePath(at(QStringLiteral("bin/portlook"))), beside);
-    EXPECT_THROW(openSettingsFile(at(QStringLiteral("bin/portlook"))).writeInteger("a", "b", 1),
-                 IniWriteError);
-    QFile::setPermissions(at(QStringLiteral("bin")), QFile::ReadOwner | QFile::ExeOwner);
-    IniFile ini = openSettingsFile(at(QStringLiteral("bin/portlook")));
-    EXPECT_EQ(ini.fileName(), redirected());
-    ini.writeInteger("Form", "Top", 1);
-    QFile::setPermissions(at(QStringLiteral("bin")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(ini.readInteger("parameter", "Baud", 6), 3);
+    profiletest::asOrdinaryUser(m_dir.path(), [&] {
+        // A read-only file in a writable folder: its settings move.
+        QFile::setPermissions(beside, QFile::ReadOwner);
+        IniFile ini = openSettingsFile(program);
+        EXPECT_EQ(ini.fileName(), redirected());
+        EXPECT_EQ(ini.readInteger("parameter", "Baud", 6), 3);
+        ini.writeInteger("Form", "Top", 1);
+        EXPECT_EQ(ini.readInteger("parameter", "Baud", 6), 3);
+        EXPECT_EQ(IniFile(beside).readInteger("Form", "Top", 100), 100);
+        // Writable again: the file beside the program serves once more.
+        QFile::setPermissions(beside, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(settingsFilePath(program), beside);
+    });
+}
+
+TEST_F(SettingsPlaceTest, AReadOnlyFolderKeepsAWritableFileInPlaceAndMovesAMissingOne) {
+    const QString beside = at(QStringLiteral("bin/portlook.INI"));
+    const QString program = at(QStringLiteral("bin/portlook"));
+    write(beside, "[Form]\r\nTop=5\r\n");
+    profiletest::asOrdinaryUser(m_dir.path(), [&] {
+        const QString folder = at(QStringLiteral("bin"));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_EQ(settingsFilePath(program), beside);
+        openSettingsFile(program).writeInteger("Form", "Top", 6);
+        EXPECT_EQ(IniFile(beside).readInteger("Form", "Top", 100), 6);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::remove(beside));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_EQ(settingsFilePath(program), redirected());
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
 }
 
 TEST_F(SettingsPlaceTest, NeitherPlaceWritableRefusesWithThePathBesideTheProgram) {

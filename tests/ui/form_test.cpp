@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <limits>
 
 using platform::ui::Form;
 using testgui::MessageRecorder;
@@ -64,6 +65,36 @@ TEST(Form, EventsComeInTheFrameworkOrderAndTheMinimumSizeHolds) {
     EXPECT_EQ(f.log.first(), "resize 400x490");
     f.setOuterBounds(5, 6, 800, 600);
     EXPECT_EQ(f.outerBounds(), QRect(5, 6, 800, 600)) << "offscreen: outer == client";
+}
+
+TEST(Form, OuterBoundsOfAnySizeStayWithinWhatAWindowCanHave) {
+    LoggingForm f;
+    const int big = std::numeric_limits<int>::max();
+    const int small = std::numeric_limits<int>::min();
+    f.setOuterBounds(big, small, big, -100);
+    const QRect o = f.outerBounds();
+    EXPECT_LE(o.left(), QWIDGETSIZE_MAX);
+    EXPECT_GE(o.top(), -QWIDGETSIZE_MAX);
+    EXPECT_LE(o.width(), QWIDGETSIZE_MAX);
+    EXPECT_EQ(o.height(), 490) << "below zero, then the minimum";
+}
+
+TEST(Form, AMaximizedWindowKeepsTheNormalRectangleItComesBackTo) {
+    LoggingForm f;
+    f.setOuterBounds(30, 40, 700, 500);
+    f.setWindowState(Qt::WindowMaximized);
+    EXPECT_EQ(f.normalOuterBounds(), QRect(30, 40, 700, 500)) << "maximized before the first show";
+    f.show();
+    ASSERT_TRUE(testgui::waitUntil([&] { return f.outerBounds().size() != QSize(700, 500); }));
+    testgui::spin(300);
+    EXPECT_EQ(f.normalOuterBounds(), QRect(30, 40, 700, 500));
+    f.showNormal();
+    ASSERT_TRUE(testgui::waitUntil([&] { return f.outerBounds() == QRect(30, 40, 700, 500); }));
+    f.setOuterBounds(50, 60, 720, 510);
+    f.showMaximized();
+    testgui::spin(300);
+    EXPECT_TRUE(f.isMaximized());
+    EXPECT_EQ(f.normalOuterBounds(), QRect(50, 60, 720, 510));
 }
 
 TEST(Form, ExceptionInOnCloseShowsTheErrorBoxAndAbandonsTheClose) {
