@@ -31,7 +31,8 @@ protected:
         slave.start();
         dlg = std::make_unique<CTesterDlg>();
         dlg->create();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        ASSERT_TRUE(testinput::activate(dlg.get()));
     }
     void TearDown() override {
         dlg.reset();

@@ -22,7 +22,8 @@ class StationDesktop : public WindowTest {
 protected:
     StationDesktop() { pty.mapTo(1); }
 
-    // Starts timed sending at 10 ms with a real click on "定时发送"; every
+    // Starts timed sending at 10 ms with a real click on "定时发送" (null when
+    // it did not start); every
     // exchange counts itself in `exchanges` and runs `duringPause` in its
     // pause before the request goes out.
     QPushButton* startTimedSending() {
@@ -34,12 +35,13 @@ protected:
             if (duringPause)
                 duringPause();
         });
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        if (!QTest::qWaitForWindowExposed(form.get()) || !testinput::activate(form.get()))
+            return nullptr;
         child<QLineEdit>("Edit9")->setText("10");
         auto* button2 = child<QPushButton>("Button2");
         testinput::click(button2);
-        EXPECT_TRUE(testgui::waitUntil([&] { return button2->text() == q("停止发送"); }));
-        return button2;
+        const bool started = testgui::waitUntil([&] { return button2->text() == q("停止发送"); });
+        return started ? button2 : nullptr;
     }
     // The click on the button from another thread, while the window is
     // blocked in `whileBlocked` (on the window's thread), which waits until
@@ -47,7 +49,7 @@ protected:
     // on. False when it never went.
     std::function<void()> clickDuring(QPushButton* button, bool& made) {
         click = testinput::clickLater(testinput::centreOf(button), [this] {
-            while (!blocked)
+            for (int ms = 0; !blocked && ms < 20000; ++ms)
                 std::this_thread::sleep_for(1ms);
         });
         return [this, &made] {
@@ -77,6 +79,7 @@ protected:
 // queue; it is served before that tick, and no further request goes out.
 TEST_F(StationDesktop, AClickOnStopSendingBetweenExchangesSendsNoFurtherRequest) {
     QPushButton* button2 = startTimedSending();
+    ASSERT_NE(button2, nullptr) << "timed sending did not start";
     bool made = false;
     const auto busy = clickDuring(button2, made);
     int clickedAfter = 0;
@@ -100,6 +103,7 @@ TEST_F(StationDesktop, AClickOnStopSendingBetweenExchangesSendsNoFurtherRequest)
 // before the request goes out: that exchange ends, and no other follows.
 TEST_F(StationDesktop, AClickOnStopSendingDuringAnExchangeEndsTheTimedSendingWithIt) {
     QPushButton* button2 = startTimedSending();
+    ASSERT_NE(button2, nullptr) << "timed sending did not start";
     bool made = false;
     const auto blockedInPause = clickDuring(button2, made);
     int clickedIn = 0;

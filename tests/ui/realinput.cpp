@@ -3,6 +3,7 @@
 #include "desktop/xserver.h"
 
 #include <QByteArray>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,18 @@ void click(const QWidget* w, int button) {
     clickAt(centreOf(w), button);
 }
 
+bool activate(QWidget* window) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        window->raise();
+        window->activateWindow();
+        testdesktop::runTool(
+            display(), {"xdotool", "windowactivate", std::to_string(window->window()->winId())});
+        if (QTest::qWaitForWindowActive(window, 3000))
+            return true;
+    }
+    return false;
+}
+
 void keys(const std::vector<std::string>& names) {
     std::vector<std::string> args{"key", "--delay", "30"};
     args.insert(args.end(), names.begin(), names.end());
@@ -52,9 +65,8 @@ std::future<void> clickLater(QPoint global, std::function<void()> before) {
             before();
         // No EXPECT on this thread: the status is checked by the caller's
         // effects.
-        testdesktop::runTool(display(),
-                             {"xdotool", "mousemove", std::to_string(global.x()),
-                              std::to_string(global.y()), "click", "1"});
+        testdesktop::runTool(display(), {"xdotool", "mousemove", std::to_string(global.x()),
+                                         std::to_string(global.y()), "click", "1"});
     });
 }
 

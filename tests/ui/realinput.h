@@ -30,8 +30,13 @@ void type(const std::string& text);
 
 // The click is made by another thread while this one goes on (the program
 // under test may be busy in a handler meanwhile); `before` runs on that
-// thread first and may wait. The future is ready when xdotool is done.
+// thread first and may wait (give up after a while: the caller's test may
+// have failed). The future is ready when xdotool is done.
 std::future<void> clickLater(QPoint global, std::function<void()> before = {});
 QPoint centreOf(const QWidget* w);
+
+// Makes the window the active one, asking the window manager as a user's
+// click would; false when it did not become active.
+bool activate(QWidget* window);
 
 } // namespace testinput
