@@ -7,14 +7,15 @@
 
 #include "text/numbers.h"
 #include "ui/application.h"
+#include "ui/focus.h"
 #include "ui/messagebox.h"
+#include "ui/timer.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <charconv>
 #include <chrono>
@@ -27,6 +28,10 @@ using platform::ansi;
 using platform::AnsiString;
 using platform::toQString;
 using platform::ui::DialogComboBox;
+
+// A control disabled with the focus keeps it, so a key meant for it presses
+// no other button.
+constexpr auto enable = platform::ui::setControlEnabled;
 
 namespace {
 
@@ -45,6 +50,13 @@ double leadingDecimal(const AnsiString& text) {
     return value;
 }
 
+// The port text goes into a record of 9 characters, which every COMn name
+// fits. A device path (/dev/ttyUSB0) is longer as a rule and is kept whole:
+// cut, it would name no device at all.
+AnsiString portText(const AnsiString& typed) {
+    return typed.find('/') != AnsiString::npos ? typed : typed.substr(0, 9);
+}
+
 // A CR LF separated text for a static control.
 QString staticText(const AnsiString& text) {
     QString shown = toQString(text);
@@ -56,7 +68,7 @@ QString staticText(const AnsiString& text) {
 
 CTesterDlg::CTesterDlg(QWidget* parent)
     : platform::ui::Dialog(IDD_RTUCHECK_DIALOG, parent), m_hIcon(programIcon()),
-      m_timer1(new QTimer(this)) {
+      m_timer1(new platform::ui::Timer(this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("rtucheck"));
@@ -215,7 +227,7 @@ void CTesterDlg::bindHandlers() {
     notify(m_btnOpen, &QPushButton::clicked, [this] { OnOpenPort(); });
     notify(m_btnClose, &QPushButton::clicked, [this] { OnClosePort(); });
     notify(m_btnSend, &QPushButton::clicked, [this] { OnSend(); });
-    connect(m_timer1, &QTimer::timeout, this, [this] { OnTimer(1); });
+    m_timer1->OnTimer = [this] { OnTimer(1); };
     notify(m_btnReset, &QPushButton::clicked, [this] { OnReset(); });
     notify(m_comboPort, &DialogComboBox::selChange, [this] { OnSelchangePort(); });
     notify(m_btnRepeatSend, &QPushButton::clicked, [this] { OnRepeatSend(); });
@@ -296,7 +308,7 @@ void CTesterDlg::enablePortBoxes(bool on) {
          {static_cast<QWidget*>(m_comboPort), static_cast<QWidget*>(m_comboBaud),
           static_cast<QWidget*>(m_comboDataBits), static_cast<QWidget*>(m_comboParity),
           static_cast<QWidget*>(m_comboStopBits)})
-        box->setEnabled(on);
+        enable(box, on);
 }
 
 void CTesterDlg::OnOpenPort() {
@@ -306,7 +318,7 @@ void CTesterDlg::OnOpenPort() {
     if (i < 0 || i >= static_cast<int>(m_ports.size()))
         return;
     PortRecord& record = m_ports[static_cast<std::size_t>(i)];
-    const AnsiString port = m_comboPort->windowText().substr(0, 9);
+    const AnsiString port = portText(m_comboPort->windowText());
     const AnsiString baud = m_comboBaud->windowText().substr(0, 9);
     const AnsiString dataBits = m_comboDataBits->windowText().substr(0, 1);
     const AnsiString parity = m_comboParity->windowText().substr(0, 4);
@@ -331,15 +343,15 @@ void CTesterDlg::OnOpenPort() {
         if (!record.parityText.empty())
             setting += record.parityText[0] + (" " + std::to_string(record.stopBits));
         setPortSetting(setting);
-        m_btnOpen->setEnabled(false);
-        m_btnClose->setEnabled(true);
+        enable(m_btnOpen, false);
+        enable(m_btnClose, true);
         enablePortBoxes(false);
         m_editCommand->setFocus(Qt::OtherFocusReason);
     } else {
         record.status = PortFailed;
         setMessage(record.portName + ansi("無法使用(可能被佔用)!"));
-        m_btnOpen->setEnabled(false);
-        m_btnClose->setEnabled(false);
+        enable(m_btnOpen, false);
+        enable(m_btnClose, false);
     }
 }
 
@@ -358,8 +370,8 @@ void CTesterDlg::OnClosePort() {
     m_hPort.reset();
     record.handle.reset();
     record.status = PortClosed;
-    m_btnOpen->setEnabled(true);
-    m_btnClose->setEnabled(false);
+    enable(m_btnOpen, true);
+    enable(m_btnClose, false);
     enablePortBoxes(true);
 }
 
@@ -369,13 +381,13 @@ void CTesterDlg::OnSelchangePort() {
         return;
     switch (m_ports[static_cast<std::size_t>(i)].status) {
     case PortClosed:
-        m_btnOpen->setEnabled(true);
-        m_btnClose->setEnabled(false);
+        enable(m_btnOpen, true);
+        enable(m_btnClose, false);
         setMessage({});
         break;
     case PortFailed:
-        m_btnOpen->setEnabled(false);
-        m_btnClose->setEnabled(false);
+        enable(m_btnOpen, false);
+        enable(m_btnClose, false);
         setMessage("COM" + std::to_string(i + 1) + ansi("無法使用(可能被佔用)!"));
         break;
     default:
@@ -395,20 +407,20 @@ void CTesterDlg::OnRepeatSend() {
     // Only a failing interval keeps the repeat from starting.
     if (!updateData(true) && failedField() == m_editRepeatSeconds)
         return;
-    m_btnSend->setEnabled(false);
-    m_btnRepeatSend->setEnabled(false);
-    m_editRepeatSeconds->setEnabled(false);
-    m_btnReset->setEnabled(false);
-    m_btnStopRepeat->setEnabled(true);
+    enable(m_btnSend, false);
+    enable(m_btnRepeatSend, false);
+    enable(m_editRepeatSeconds, false);
+    enable(m_btnReset, false);
+    enable(m_btnStopRepeat, true);
     setTimer1(static_cast<int>(m_nRepeatSeconds * 1000));
 }
 
 void CTesterDlg::OnStopRepeat() {
-    m_btnSend->setEnabled(true);
-    m_btnRepeatSend->setEnabled(true);
-    m_editRepeatSeconds->setEnabled(true);
-    m_btnReset->setEnabled(true);
-    m_btnStopRepeat->setEnabled(false);
+    enable(m_btnSend, true);
+    enable(m_btnRepeatSend, true);
+    enable(m_editRepeatSeconds, true);
+    enable(m_btnReset, true);
+    enable(m_btnStopRepeat, false);
     killTimer1();
 }
 
@@ -440,24 +452,27 @@ void CTesterDlg::onSysCommand(unsigned command, long lParam) {
 
 void CTesterDlg::done(int result) {
     // The window timer goes away with the window.
-    m_timer1->stop();
+    m_timer1->setEnabled(false);
     platform::ui::Dialog::done(result);
 }
 
 bool CTesterDlg::repeatRunning() const {
-    return m_timer1->isActive();
+    return m_timer1->enabled();
 }
 
 int CTesterDlg::repeatIntervalMs() const {
     return m_timer1->interval();
 }
 
+// SetTimer on a running timer starts it again with the new elapse.
 void CTesterDlg::setTimer1(int elapseMs) {
-    m_timer1->start(elapseMs);
+    m_timer1->setEnabled(false);
+    m_timer1->setInterval(elapseMs);
+    m_timer1->setEnabled(true);
 }
 
 void CTesterDlg::killTimer1() {
-    m_timer1->stop();
+    m_timer1->setEnabled(false);
 }
 
 // ---- the exchange ----

@@ -19,7 +19,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
+
+namespace platform::ui {
+class Timer;
+}
 
 namespace rtucheck {
 
@@ -29,7 +32,7 @@ constexpr unsigned IDM_ABOUTBOX = 0x10;
 enum PortStatus : std::int32_t { PortClosed = 0, PortOpen = 1, PortFailed = 2 };
 
 struct PortRecord {
-    platform::AnsiString portName;   // at most 9 characters
+    platform::AnsiString portName;   // at most 9 characters, or a whole device path
     platform::AnsiString parityText; // at most 4 characters
     std::int32_t baudRate = 0;
     std::int32_t dataBits = 0;
@@ -143,7 +146,7 @@ private:
     std::uint16_t m_registerSize = 2;
 
     ExchangeModuleState m_module;
-    QTimer* m_timer1 = nullptr;
+    platform::ui::Timer* m_timer1 = nullptr; // window timer 1
 };
 
 } // namespace rtucheck

@@ -4,7 +4,9 @@
 #include "text/numbers.h"
 #include "ui/application.h"
 #include "ui/errorbox.h"
+#include "ui/focus.h"
 #include "ui/inputbox.h"
+#include "ui/memo.h"
 #include "ui/messagebox.h"
 #include "ui/timer.h"
 
@@ -42,6 +44,22 @@ AnsiString typedPortName(const AnsiString& typed) {
 constexpr const char* kMakerName = "仪表制造商";
 constexpr const char* kMakerPhone = "电话：        传真：";
 
+// A control disabled with the focus keeps it, so a key meant for it presses
+// no other button.
+constexpr auto enable = platform::ui::setControlEnabled;
+
+// Space kept between a label of the top row and the next one.
+constexpr int kLabelGap = 8;
+
+// A long device path would print over the baud text beside it: it is shown
+// shortened to the room before that text, and whole in the tooltip.
+void showPortName(QLabel* label, const QString& name, int room) {
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideMiddle, room);
+    label->setText(shown);
+    label->setToolTip(shown == name ? QString() : name);
+    label->adjustSize();
+}
+
 QString qs(const char* utf8) {
     return toQString(ansi(utf8));
 }
@@ -60,14 +78,14 @@ public:
     AnsiString text(Control edit) const override { return fromQString(lineEdit(edit)->text()); }
     bool isChecked(Control box) const override { return checkBox(box)->isChecked(); }
     void setEnabled(Control control, bool enabled) override {
-        widget(control)->setEnabled(enabled);
+        platform::ui::setControlEnabled(widget(control), enabled);
     }
     void setText(Control edit, const AnsiString& text) override {
         lineEdit(edit)->setText(toQString(text));
     }
     void clear(Control memo) override { this->memo(memo)->clear(); }
     void addLine(Control memo, const AnsiString& line) override {
-        this->memo(memo)->appendPlainText(toQString(line));
+        platform::ui::addMemoLine(this->memo(memo), toQString(line));
     }
 
 private:
@@ -245,18 +263,18 @@ void TCFORM::FormCreate() {
     using platform::ui::inputBox;
     const AnsiString portName =
         typedPortName(inputBox(ansi("串行口"), ansi("COM1、COM2、COM3、COM4"), "COM1"));
-    Label1->setText(toQString(portName));
-    Label1->adjustSize();
+    showPortName(Label1, toQString(portName), Label2->x() - Label1->x() - kLabelGap);
     const AnsiString baudText = inputBox(ansi("波特率"), ansi("9600、4800、2400、1200"), "9600")
                                     .substr(0, kTypedTextLength);
     Label2->setText(toQString(baudText));
     Label2->adjustSize();
     Label3->setText("8-N-1");
     Label3->adjustSize();
-    Edit2->setEnabled(false);
-    Edit3->setEnabled(false);
+    enable(Edit2, false);
+    enable(Edit3, false);
     Edit6->setText("0");
     m_port.open(portName, baudText, [this] {
+        Label1->setToolTip(QString());
         for (QLabel* label : {Label1, Label2, Label3}) {
             label->setText("ERROR");
             label->adjustSize();
@@ -275,14 +293,14 @@ void TCFORM::Button1Click() {
 void TCFORM::CheckBox3Click() {
     if (CheckBox3->isChecked()) {
         Label5->setText(qs("写"));
-        Edit2->setEnabled(true);
-        Edit3->setEnabled(true);
+        enable(Edit2, true);
+        enable(Edit3, true);
     } else {
         Label5->setText(qs("读"));
         Edit2->setText("0");
         Edit3->setText("0");
-        Edit2->setEnabled(false);
-        Edit3->setEnabled(false);
+        enable(Edit2, false);
+        enable(Edit3, false);
     }
 }
 
@@ -311,18 +329,18 @@ void TCFORM::Button2Click() {
     m_state.TimedSending = !m_state.TimedSending;
     if (m_state.TimedSending) {
         Button2->setText(qs("停止发送"));
-        Button1->setEnabled(false);
+        enable(Button1, false);
         // Read only now: a change while timed sending runs waits for the next start.
         Timer1->setInterval(platform::leadingNumber(fromQString(Edit9->text())));
         Timer1->setEnabled(true);
-        Edit2->setEnabled(false);
-        Edit3->setEnabled(false);
+        enable(Edit2, false);
+        enable(Edit3, false);
     } else {
         Button2->setText(qs("定时发送"));
-        Button1->setEnabled(true);
+        enable(Button1, true);
         Timer1->setEnabled(false);
-        Edit2->setEnabled(CheckBox3->isChecked());
-        Edit3->setEnabled(CheckBox3->isChecked());
+        enable(Edit2, CheckBox3->isChecked());
+        enable(Edit3, CheckBox3->isChecked());
     }
 }
 

@@ -20,10 +20,9 @@ AnsiString applicationTitle();
 // ProcessMessages: handle every event that waits now, once, and return.
 void processMessages();
 
-// A font of the design family at a pixel height. Families the windows name
-// ("宋体", "新細明體", "MS Sans Serif", "Tahoma", "Times New Roman", ...) map to
-// a font installed here with the same character (CJK, sans, serif, fixed).
-// `family` is in the program's default code page.
+// A font of the design family at a pixel height, drawn in the installed faces
+// that stand in for it (fonts.h). `family` is in the program's default code
+// page.
 QFont framesFont(const AnsiString& family, int pixelHeight, bool bold = false);
 
 // Design position and size in the parent's client coordinates, in pixels.

@@ -8,6 +8,7 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -390,20 +391,25 @@ TEST_F(RtuTesterDialog, OpenCutsTheTypedTextsBeforeReadingThem) {
     EXPECT_EQ(line.stopBits, platform::StopBits::Two);
     click("m_btnClose");
 
-    // A port text of ten characters is opened under its first nine.
-    std::string nine;
-    for (int attempt = 0; attempt < 100 && nine.empty(); ++attempt) {
-        const std::string name = "/tmp/r" + std::to_string(100 + std::rand() % 900);
-        if (::symlink(pty.slavePath().c_str(), name.c_str()) == 0)
-            nine = name;
-    }
-    ASSERT_EQ(nine.size(), 9u);
-    testgui::typeInto(named<QComboBox>("m_comboPort"), QString::fromStdString(nine + "Z"));
+    // A port text of ten characters is opened under its first nine ...
+    serialtest::PtyPair far;
+    far.mapTo(100000);
+    testgui::typeInto(named<QComboBox>("m_comboPort"), "COM100000Z");
     click("m_btnOpen");
-    ::unlink(nine.c_str());
     EXPECT_TRUE(dlg->portOpen());
-    EXPECT_EQ(text("m_editMessage"), QString::fromStdString(nine) + QStringLiteral(" 開啟成功!"));
-    EXPECT_EQ(dlg->ports()[0].portName, nine);
+    EXPECT_EQ(text("m_editMessage"), QStringLiteral("COM100000 開啟成功!"));
+    EXPECT_EQ(dlg->ports()[0].portName, "COM100000");
+    click("m_btnClose");
+
+    // ... but a device path is opened whole: cut, it would name no device.
+    const std::string path = "/tmp/rtucheck-test-port-" + std::to_string(::getpid());
+    ASSERT_EQ(::symlink(pty.slavePath().c_str(), path.c_str()), 0);
+    testgui::typeInto(named<QComboBox>("m_comboPort"), QString::fromStdString(path));
+    click("m_btnOpen");
+    ::unlink(path.c_str());
+    EXPECT_TRUE(dlg->portOpen());
+    EXPECT_EQ(text("m_editMessage"), QString::fromStdString(path) + QStringLiteral(" 開啟成功!"));
+    EXPECT_EQ(dlg->ports()[0].portName, path);
     click("m_btnClose");
 
     // Nine characters of the baud text: "0000009600" reads as 960, refused.
@@ -625,6 +631,87 @@ TEST_F(RtuTesterDialog, OnlyExitWithTheFocusEscAndTheCloseBoxEndTheDialog) {
     EXPECT_FALSE(ended([](CTesterDlg& d) {
         QTest::keyClick(d.control(1002), Qt::Key_Return); // Enter in the baud box
     }));
+}
+
+// A key goes where the user's focus is: the focused control, or the window.
+void keyAtFocus(QWidget* window, Qt::Key key) {
+    QWidget* focus = window->focusWidget();
+    QTest::keyClick(focus ? focus : window, key);
+}
+
+TEST_F(RtuTesterDialog, KeysDuringAndAfterARepeatPressNoOtherButton) {
+    openCom1();
+    setCommand("010300000001");
+    auto* repeat = named<QPushButton>("m_btnRepeatSend");
+    repeat->setFocus(Qt::TabFocusReason);
+    keyAtFocus(dlg.get(), Qt::Key_Space);
+    ASSERT_TRUE(dlg->repeatRunning());
+    // The disabled Repeat Send keeps the focus: no other control took it.
+    EXPECT_EQ(dlg->focusWidget(), dlg.get());
+    keyAtFocus(dlg.get(), Qt::Key_Return);
+    keyAtFocus(dlg.get(), Qt::Key_Space);
+    EXPECT_TRUE(dlg->isVisible()) << "Enter or space ended the dialog";
+    EXPECT_TRUE(dlg->repeatRunning());
+
+    // Tab goes on from Repeat Send: past the disabled interval to Stop Repeat.
+    keyAtFocus(dlg.get(), Qt::Key_Tab);
+    EXPECT_EQ(dlg->focusWidget(), named("m_btnStopRepeat"));
+    keyAtFocus(dlg.get(), Qt::Key_Space);
+    EXPECT_FALSE(dlg->repeatRunning());
+    EXPECT_EQ(dlg->focusWidget(), dlg.get());
+    keyAtFocus(dlg.get(), Qt::Key_Space);
+    EXPECT_EQ(text("m_editCommand"), "010300000001") << "space pressed Reset";
+    EXPECT_EQ(text("m_editCrc"), "840A");
+    keyAtFocus(dlg.get(), Qt::Key_Tab);
+    EXPECT_EQ(dlg->focusWidget(), named("m_btnReset"));
+
+    // A repeat that its tick ends (no port) gives the focus back to Repeat Send.
+    keyAtFocus(dlg.get(), Qt::Key_Tab);
+    EXPECT_EQ(dlg->focusWidget(), named("m_btnExit"));
+    repeat->setFocus(Qt::TabFocusReason);
+    keyAtFocus(dlg.get(), Qt::Key_Space);
+    dlg->OnClosePort();
+    ASSERT_TRUE(testgui::waitUntil([&] { return !dlg->repeatRunning(); }, 5000));
+    EXPECT_EQ(dlg->focusWidget(), repeat);
+}
+
+TEST_F(RtuTesterDialog, ACloseRequestWhileAnOwnedBoxIsOpenIsIgnored) {
+    int requests = 0;
+    boxes.setInsideBox([&](const testgui::RecordedBox& box) {
+        EXPECT_TRUE(box.ownerDisabled);
+        ++requests;
+        dlg->close(); // the close box, while the box is open
+    });
+    click("m_btnSend"); // no port open: the box owned by the dialog
+    auto* interval = named<QLineEdit>("m_editRepeatSeconds");
+    interval->setText("abc");
+    click("m_btnRepeatSend"); // the validation prompt, owned too
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(boxes.texts(), (QStringList{kNotOpen, kPositive}));
+    EXPECT_TRUE(dlg->isVisible());
+    boxes.setInsideBox({});
+    dlg->close();
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(RtuTesterDialog, ARightClickOnTheFreeAreaOpensTheSystemMenu) {
+    auto rightClickAt = [&](QPoint at) {
+        QWidget* under = dlg->childAt(at) ? dlg->childAt(at) : dlg.get();
+        const QPoint global = dlg->mapToGlobal(at);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, under->mapFromGlobal(global), global);
+        QApplication::sendEvent(under, &e);
+        const bool shown = dlg->systemMenu()->isVisible();
+        dlg->systemMenu()->hide();
+        return shown;
+    };
+    const QRect exit = dlg->control(8)->geometry();
+    EXPECT_TRUE(rightClickAt(QPoint(4, 4)));                   // the dialog itself
+    EXPECT_TRUE(rightClickAt(exit.topLeft() - QPoint(20, 0))); // beside Exit
+    EXPECT_TRUE(rightClickAt(named("m_btnSend")->geometry().topLeft() - QPoint(4, 0)));
+    EXPECT_FALSE(rightClickAt(exit.center()));                             // on a button
+    EXPECT_FALSE(rightClickAt(named("m_comboPort")->geometry().center())); // on a box
+    const QRect label = dlg->control(1035)->geometry();
+    EXPECT_FALSE(rightClickAt(label.center())); // on a value field
 }
 
 TEST_F(RtuTesterDialog, TheAboutItemOpensTheAboutBoxOverTheDialog) {

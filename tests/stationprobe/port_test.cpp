@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <unistd.h>
+
 using namespace stationprobe;
 using namespace stationprobe::testing;
 using platform::ansi;
@@ -60,6 +62,30 @@ TEST_F(StationLine, DevicePathsAreOpenedWhole) {
     EXPECT_EQ(boxes.size(), 0);
     EXPECT_EQ(text("Label1"), QString::fromStdString(pty.slavePath()));
     EXPECT_TRUE(form->port().isOpen());
+}
+
+TEST_F(StationLine, ALongDevicePathIsShortenedToItsRoomAndWholeInTheTooltip) {
+    const std::string path =
+        "/tmp/stationprobe-test-adapter-by-id-usb-serial-port-" + std::to_string(::getpid());
+    ASSERT_EQ(::symlink(pty.slavePath().c_str(), path.c_str()), 0);
+    create(ansi(path), std::nullopt);
+    ::unlink(path.c_str());
+    EXPECT_TRUE(form->port().isOpen());
+    auto* label1 = child<QLabel>("Label1");
+    EXPECT_NE(label1->text(), QString::fromStdString(path));
+    EXPECT_TRUE(label1->text().contains(QChar(0x2026))) << label1->text().toStdString();
+    EXPECT_EQ(label1->toolTip(), QString::fromStdString(path));
+    EXPECT_LT(label1->geometry().right(), child<QLabel>("Label2")->x()) << "over the baud text";
+}
+
+TEST_F(StationLine, TheRequestLogShowsItsNewestLine) {
+    create("COM1", std::nullopt); // the station stays silent
+    click("Button1");
+    auto* memo2 = child<QPlainTextEdit>("Memo2");
+    ASSERT_EQ(memo2->blockCount(), 90);
+    EXPECT_EQ(memo2->document()->lastBlock().text(), "aa-1-a0-0-0-4b");
+    const QRect line = memo2->cursorRect(QTextCursor(memo2->document()->lastBlock()));
+    EXPECT_TRUE(memo2->viewport()->rect().contains(line)) << "the logged request is out of view";
 }
 
 TEST_F(StationLine, BaudTextWithoutNumberIsRefusedByTheLine) {

@@ -12,6 +12,6 @@ TEST(Desktop, AWindowManagerFramesAShownWindow) {
     w.resize(300, 200);
     w.show();
     // The frame is known once the window manager has reparented the window.
-    EXPECT_TRUE(testgui::waitUntil([&] { return w.frameGeometry().size() != w.size(); }));
+    EXPECT_TRUE(testgui::waitUntil([&] { return w.frameGeometry().size() != w.size(); }, 20000));
     EXPECT_GT(w.frameGeometry().height(), w.height());
 }

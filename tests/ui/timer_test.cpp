@@ -8,6 +8,7 @@
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using platform::ui::Timer;
@@ -98,4 +99,20 @@ TEST(Timer, ExceptionInTheHandlerShowsOneErrorBoxAndTheTimerGoesOn) {
     t.setEnabled(false);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.last().text, "tick failed.");
+}
+
+TEST(Timer, TicksStillComeWhileTheLoopIsNeverIdle) {
+    // A bare zero timer has something ready on every pass of the loop; the
+    // ticks, which wait for an idle loop, come one interval late at most.
+    QTimer busy;
+    busy.start(0);
+    Timer t;
+    int ticks = 0;
+    t.OnTimer = [&] { ++ticks; };
+    t.setInterval(20);
+    t.setEnabled(true);
+    spin(500);
+    t.setEnabled(false);
+    EXPECT_GE(ticks, 5);
+    EXPECT_LE(ticks, 25);
 }

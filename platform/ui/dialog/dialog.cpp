@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QMenu>
 #include <QShortcut>
 #include <QWindow>
@@ -47,7 +49,7 @@ Dialog::Dialog(int templateId, QWidget* parent)
     connect(m_systemMenu, &QMenu::aboutToShow, this, &Dialog::refreshSystemMenu);
 
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-    connect(menuKey, &QShortcut::activated, this, &Dialog::openSystemMenu);
+    connect(menuKey, &QShortcut::activated, this, [this] { openSystemMenu(); });
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(helpKey, &QShortcut::activated, this, [this] {
         if (helpHandler())
@@ -98,7 +100,11 @@ bool Dialog::updateData(bool saveAndValidate) {
 }
 
 void Dialog::openSystemMenu() {
-    m_systemMenu->popup(mapToGlobal(QPoint(0, 0)));
+    openSystemMenu(mapToGlobal(QPoint(0, 0)));
+}
+
+void Dialog::openSystemMenu(const QPoint& globalPos) {
+    m_systemMenu->popup(globalPos);
 }
 
 void Dialog::appendSystemMenuSeparator() {
@@ -217,9 +223,22 @@ void Dialog::reject() {
 }
 
 void Dialog::closeEvent(QCloseEvent* event) {
-    // The close box is a system command; its default handling cancels.
+    // The close box is a system command; its default handling cancels. A
+    // disabled window (its box or a modal window is open) takes no commands.
     event->ignore();
-    onSysCommand(SysCommand::Close, 0);
+    if (isEnabled())
+        onSysCommand(SysCommand::Close, 0);
+}
+
+void Dialog::contextMenuEvent(QContextMenuEvent* event) {
+    // Free area: the dialog itself, or the empty inside of a group box, which
+    // is only a frame around its neighbours. Controls keep their own menus.
+    QWidget* at = childAt(event->pos());
+    if (event->reason() != QContextMenuEvent::Mouse || (at && !qobject_cast<QGroupBox*>(at))) {
+        event->ignore();
+        return;
+    }
+    openSystemMenu(event->globalPos());
 }
 
 } // namespace platform::ui

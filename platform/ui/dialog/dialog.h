@@ -61,9 +61,12 @@ public:
     // The field at which the last reading stopped; null when it passed.
     QWidget* failedField() const { return m_failedField; }
 
-    // The stand-in for the window manager's system menu (Alt+Space).
+    // The stand-in for the window manager's system menu: Alt+Space, which a
+    // desktop's window manager may keep for its own menu, or a right click on
+    // the dialog's free area.
     QMenu* systemMenu() const { return m_systemMenu; }
     void openSystemMenu();
+    void openSystemMenu(const QPoint& globalPos);
     void appendSystemMenuSeparator();
     void appendSystemMenuItem(unsigned command, const AnsiString& text);
 
@@ -98,6 +101,7 @@ protected:
     void accept() override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void initDialog();

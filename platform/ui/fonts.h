@@ -1,0 +1,22 @@
+#pragma once
+// The faces the windows were designed with ("宋体", "新細明體", "MS Sans Serif",
+// "Times New Roman", ...) and the Debian faces that stand in for them, best
+// first: each the closest in metrics (widths and heights of the design face),
+// so a caption fits its control as it did. A Latin design face is followed
+// by the Song face the system drew its Chinese in. The one table: framesFont
+// picks from it, and the substitutions installed at start let a font named
+// by its design face anywhere (a loaded rich text, say) resolve the same way.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::ui {
+
+// The stand-ins of a design face that are installed here, best first; empty
+// when none is.
+QStringList installedStandIns(const QString& designFace);
+
+// Installs the substitutions of every design face; called once at start.
+void installFontSubstitutions();
+
+} // namespace platform::ui

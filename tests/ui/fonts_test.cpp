@@ -1,0 +1,34 @@
+// The design faces are drawn in their closest installed faces.
+#include "ui/application.h"
+#include "ui/fonts.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <gtest/gtest.h>
+
+using platform::ansi;
+using platform::ui::framesFont;
+
+TEST(Fonts, EachDesignFaceIsDrawnInItsMetricTwinWithTheSongFaceForChinese) {
+    struct Case {
+        const char* design;
+        const char* drawnIn;
+    };
+    const Case cases[] = {{"宋体", "AR PL UMing CN"},
+                          {"新細明體", "AR PL UMing TW"},
+                          {"Times New Roman", "Liberation Serif"},
+                          {"MS Sans Serif", "Liberation Sans"},
+                          {"Tahoma", "Liberation Sans"},
+                          {"Courier New", "Liberation Mono"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.design);
+        const QFont f = framesFont(ansi(c.design), 15);
+        EXPECT_EQ(QFontInfo(f).family(), c.drawnIn);
+        // Chinese in a Latin face comes from the Song face, as the system linked it.
+        EXPECT_TRUE(f.families().contains("AR PL UMing CN"));
+        // A font named by its design face anywhere resolves the same way.
+        QFont named(QString::fromUtf8(c.design));
+        named.setPixelSize(15);
+        EXPECT_EQ(QFontInfo(named).family(), c.drawnIn);
+    }
+}
