@@ -86,6 +86,9 @@ TEST(StatusBar, TextsChangingOnEveryEventRepaintAtTheScreensPaceAndTheLastOneSho
     // The last change is painted too.
     bar.setPanelText(1, ansi("接收：0"));
     EXPECT_TRUE(testgui::waitUntil([&] { return counter.paints > paints; }, 1000));
+    // The paint seen may be of a change before it, whose update was already
+    // on its way; the last change's own paint follows within a frame.
+    testgui::spin(3 * int(StatusBar::kRepaintInterval.count()));
     counter.paints = 0;
     testgui::spin(100);
     EXPECT_EQ(counter.paints, 0); // nothing more once the texts stand
