@@ -190,6 +190,12 @@ int main(int argc, char** argv) {
         rx = [form] { return std::int64_t(form->state.RxCount); };
     }
     window->show();
+    // BENCH_NO_STATUS_PAINT=1: the status bar not repainted, to tell its
+    // share (its panels coalesce their own repaints elsewhere).
+    if (qEnvironmentVariableIntValue("BENCH_NO_STATUS_PAINT"))
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (QByteArray(w->metaObject()->className()).contains("StatusBar"))
+                w->setUpdatesEnabled(false);
     QPushButton probe("probe");
     probe.resize(80, 30);
     probe.show();
@@ -209,6 +215,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false};
     double writerCpu = 0;
     const double cpu0 = processCpu();
+    const double mainCpu0 = threadCpu();
     const auto t0 = Clock::now();
     std::thread writer([&] {
         const int fd = pty.masterFd();
@@ -299,6 +306,7 @@ int main(int argc, char** argv) {
     prober.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = processCpu() - cpu0 - writerCpu;
+    const double mainCpu = threadCpu() - mainCpu0;
     const double mb = double(rx()) / (1024 * 1024);
 
     // Line to view: for each write, the first paint of the view that came
@@ -346,6 +354,13 @@ int main(int argc, char** argv) {
                 lines ? "逐行显示" : "running-line", mb, seconds, cpu / mb,
                 static_cast<long long>(rx()), static_cast<unsigned long long>(total),
                 shownRight ? "right" : "WRONG");
+    std::printf("  of which the GUI thread %.3f CPU-s/MB, the port's dispatcher and Qt's other "
+                "threads %.3f\n",
+                mainCpu / mb, (cpu - mainCpu) / mb);
+    std::size_t close = 0; // paints right after another one
+    for (std::size_t k = 1; k < log.paints.size(); ++k)
+        close += log.paints[k].at - log.paints[k - 1].at < 2'000'000;
+    std::printf("  view paints within 2 ms of the one before: %zu\n", close);
     std::printf("  view paints %zu (%.1f/s); line->view ms: median %.1f p99 %.1f max %.1f\n",
                 log.paints.size(), double(log.paints.size()) / seconds, pct(latencies, 0.5),
                 pct(latencies, 0.99), latencies.empty() ? -1.0 : latencies.back());

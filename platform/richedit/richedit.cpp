@@ -375,14 +375,13 @@ void RichEdit::schedulePaint() {
     m_paintTimer->start(static_cast<int>(std::max<qint64>(0, kPaintInterval - since)));
 }
 
-// The caret (the newest text) scrolled into view and painted once, with the
-// scroll bar.
+// The caret (the newest text) scrolled into view; the view and its scroll
+// bar repaint once, now: an append before the next pass of the loop would
+// hold a repaint that was only asked for.
 void RichEdit::paintNow() {
     m_held = false;
     ensureCursorVisible();
     setUpdatesEnabled(true);
-    // Now, not at the next pass of the loop: an append before that pass
-    // would hold the repaint again.
     repaint();
     m_sincePaint.start();
 }
