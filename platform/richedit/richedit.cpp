@@ -68,6 +68,17 @@ int loneLeadAtEnd(const AnsiString& bytes) {
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
 
+// Undoes setUpdatesEnabled(false) on w without the update of w and all its
+// children that setUpdatesEnabled(true) asks for: the caller repaints.
+void releaseUpdates(QWidget* w) {
+    w->setAttribute(Qt::WA_ForceUpdatesDisabled, false);
+    w->setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (QObject* child : w->children())
+        if (auto* c = qobject_cast<QWidget*>(child);
+            c && !c->isWindow() && !c->testAttribute(Qt::WA_ForceUpdatesDisabled))
+            releaseUpdates(c);
+}
+
 // Appends mark the box as appending, so that only other changes end the
 // wait for a trail byte.
 class Appending {
@@ -381,7 +392,8 @@ void RichEdit::schedulePaint() {
 void RichEdit::paintNow() {
     m_held = false;
     ensureCursorVisible();
-    setUpdatesEnabled(true);
+    // setUpdatesEnabled(true) would ask for a second repaint of it all.
+    releaseUpdates(this);
     repaint();
     m_sincePaint.start();
 }
