@@ -24,6 +24,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -38,6 +39,7 @@
 #include <cstring>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -134,6 +136,35 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n, const std::atomic<bo
         }
     }
     return n == 0;
+}
+
+// CPU seconds of each thread of the process, by name.
+void printThreads() {
+    const long tick = sysconf(_SC_CLK_TCK);
+    const QDir tasks("/proc/self/task");
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream stat(("/proc/self/task/" + tid + "/stat").toStdString());
+        std::string line;
+        std::getline(stat, line);
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        long utime = 0;
+        long stime = 0;
+        for (int k = 3; k <= 15 && rest >> field; ++k) {
+            if (k == 14)
+                utime = std::stol(field);
+            if (k == 15)
+                stime = std::stol(field);
+        }
+        const double seconds = double(utime + stime) / double(tick);
+        if (seconds >= 0.05)
+            std::printf("    thread %-16s %.2f CPU-s\n",
+                        line.substr(open + 1, close - open - 1).c_str(), seconds);
+    }
 }
 
 } // namespace
@@ -357,6 +388,8 @@ int main(int argc, char** argv) {
     std::printf("  of which the GUI thread %.3f CPU-s/MB, the port's dispatcher and Qt's other "
                 "threads %.3f\n",
                 mainCpu / mb, (cpu - mainCpu) / mb);
+    if (qEnvironmentVariableIntValue("BENCH_THREADS"))
+        printThreads();
     std::size_t close = 0; // paints right after another one
     for (std::size_t k = 1; k < log.paints.size(); ++k)
         close += log.paints[k].at - log.paints[k - 1].at < 2'000'000;
