@@ -3,7 +3,9 @@
 // pseudo-terminal whose far side a writer thread feeds. Prints the window's
 // CPU-seconds per MB received (the writer's own CPU left out), how often the
 // receive view painted, the delay from the line to the painted view, how
-// soon a click is answered, resident memory and the view's document height.
+// soon a click is answered (a click made on the GUI thread at a knock posted
+// from another thread every 50 ms), resident memory and the view's document
+// height.
 //
 //   bench_receive_window TOOL FEED HEX LINES MB
 //     TOOL   portlook | chanpatrol
@@ -26,7 +28,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QMouseEvent>
-#include <QPointingDevice>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -279,19 +280,30 @@ int main(int argc, char** argv) {
         }
         writerCpu = threadCpu();
     });
-    // Made here: the primary device is created on first use, not thread-safely.
-    const QPointingDevice* mouse = QPointingDevice::primaryPointingDevice();
+    // The other thread only knocks; the click itself is made on the GUI
+    // thread (mouse events are not to be built elsewhere), as soon as the
+    // loop gets to the knock.
+    struct Knock : QObject {
+        QWidget* button = nullptr;
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            const QPointF at(40, 15);
+            QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(button, &press);
+            QCoreApplication::sendEvent(button, &release);
+            return true;
+        }
+    } knock;
+    knock.button = &probe;
     std::thread prober([&] {
         while (!stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const QPointF at(40, 15);
             clickPosted = nowNs();
-            QCoreApplication::postEvent(&probe, new QMouseEvent(QEvent::MouseButtonPress, at, at,
-                                                                Qt::LeftButton, Qt::LeftButton,
-                                                                Qt::NoModifier, mouse));
-            QCoreApplication::postEvent(&probe, new QMouseEvent(QEvent::MouseButtonRelease, at, at,
-                                                                Qt::LeftButton, Qt::NoButton,
-                                                                Qt::NoModifier, mouse));
+            QCoreApplication::postEvent(&knock, new QEvent(QEvent::User));
         }
     });
 
@@ -358,6 +370,7 @@ int main(int argc, char** argv) {
         return v.empty() ? -1.0 : v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
     };
 
+    const long rssEnd = rssKb(); // before the check below copies the view's text
     // Every byte shown: the end of the view is the rendering of the last bytes.
     bool shownRight = true;
     if (!answers) {
@@ -402,7 +415,7 @@ int main(int argc, char** argv) {
                 clickDelays.empty() ? -1.0 : clickDelays.back(), clickDelays.size());
     std::printf("  RSS %ld MB; view %lld chars, %d paragraphs, height max %.0f px (2^25 = "
                 "33554432); value view %lld chars; message boxes %d\n",
-                rssKb() / 1024, static_cast<long long>(view->document()->characterCount()),
+                rssEnd / 1024, static_cast<long long>(view->document()->characterCount()),
                 view->document()->blockCount(), maxHeight,
                 static_cast<long long>(values->document()->characterCount()), boxes);
     return shownRight && std::uint64_t(rx()) == total ? 0 : 1;
