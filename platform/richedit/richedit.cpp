@@ -68,17 +68,6 @@ int loneLeadAtEnd(const AnsiString& bytes) {
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
 
-// Undoes setUpdatesEnabled(false) on w without the update of w and all its
-// children that setUpdatesEnabled(true) asks for: the caller repaints.
-void releaseUpdates(QWidget* w) {
-    w->setAttribute(Qt::WA_ForceUpdatesDisabled, false);
-    w->setAttribute(Qt::WA_UpdatesDisabled, false);
-    for (QObject* child : w->children())
-        if (auto* c = qobject_cast<QWidget*>(child);
-            c && !c->isWindow() && !c->testAttribute(Qt::WA_ForceUpdatesDisabled))
-            releaseUpdates(c);
-}
-
 // Appends mark the box as appending, so that only other changes end the
 // wait for a trail byte.
 class Appending {
@@ -378,8 +367,11 @@ void RichEdit::trimToBound() {
 }
 
 void RichEdit::schedulePaint() {
-    if (m_held)
+    // A repaint asked for and not done yet takes this text along (unless it
+    // never comes: a view no one sees).
+    if (m_held || (m_paintDue && m_sincePaint.elapsed() < 2 * kPaintInterval))
         return;
+    m_paintDue = false;
     m_held = true;
     setUpdatesEnabled(false);
     const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kPaintInterval;
@@ -387,15 +379,19 @@ void RichEdit::schedulePaint() {
 }
 
 // The caret (the newest text) scrolled into view; the view and its scroll
-// bar repaint once, now: an append before the next pass of the loop would
-// hold a repaint that was only asked for.
+// bar repaint once, at the next pass of the loop.
 void RichEdit::paintNow() {
     m_held = false;
     ensureCursorVisible();
-    // setUpdatesEnabled(true) would ask for a second repaint of it all.
-    releaseUpdates(this);
-    repaint();
+    m_paintDue = true;
+    setUpdatesEnabled(true);
     m_sincePaint.start();
+}
+
+bool RichEdit::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::Paint)
+        m_paintDue = false;
+    return QTextEdit::viewportEvent(e);
 }
 
 int RichEdit::toDocument(int logical) const {

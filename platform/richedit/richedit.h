@@ -113,6 +113,7 @@ protected:
     // The caret steps, deletes and selects over an internal cut as over any
     // other place of the line: one key, one character.
     void keyPressEvent(QKeyEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
 
 private:
     friend class RichEditAccessible;
@@ -131,7 +132,8 @@ private:
     int m_boundParagraphs = 0;
     int m_pendingLead = -1; // lead byte that ended the last append, or -1
     bool m_appending = false;
-    bool m_held = false; // repaints held until the next paint slot
+    bool m_held = false;     // repaints held until the next paint slot
+    bool m_paintDue = false; // released and not painted yet
     std::uint64_t m_changes = 0;
     QTimer* m_paintTimer = nullptr;
     QElapsedTimer m_sincePaint;

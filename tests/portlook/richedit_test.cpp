@@ -382,11 +382,23 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     EXPECT_EQ(send.lineCount(), 5000);
 }
 
-TEST_F(View, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
+TEST(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
+    QWidget window;
+    window.resize(670, 490);
+    RichEdit view(&window);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setGeometry(152, 8, 225, 341);
+    window.show();
     struct Paints : QObject {
         int count = 0;
+        QElapsedTimer clock;
         bool eventFilter(QObject*, QEvent* e) override {
-            count += e->type() == QEvent::Paint;
+            // One pass of painting can bring the view a second, small
+            // paint event for the strip its scroll uncovered.
+            if (e->type() == QEvent::Paint && (!clock.isValid() || clock.elapsed() > 2)) {
+                ++count;
+                clock.start();
+            }
             return false;
         }
     } paints;
