@@ -391,14 +391,11 @@ TEST(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
     window.show();
     struct Paints : QObject {
         int count = 0;
-        QElapsedTimer clock;
         bool eventFilter(QObject*, QEvent* e) override {
-            // One pass of painting can bring the view a second, small
-            // paint event for the strip its scroll uncovered.
-            if (e->type() == QEvent::Paint && (!clock.isValid() || clock.elapsed() > 2)) {
+            // A repaint of the view; the strip a scroll uncovers can come as
+            // a paint event of its own, with the same pass.
+            if (e->type() == QEvent::Paint && static_cast<QPaintEvent*>(e)->rect().height() > 100)
                 ++count;
-                clock.start();
-            }
             return false;
         }
     } paints;
