@@ -389,8 +389,10 @@ void RichEdit::paintNow() {
 }
 
 bool RichEdit::viewportEvent(QEvent* e) {
-    if (e->type() == QEvent::Paint)
+    if (e->type() == QEvent::Paint && m_paintDue) {
         m_paintDue = false;
+        m_sincePaint.start(); // the next slot counts from the paint itself
+    }
     return QTextEdit::viewportEvent(e);
 }
 
