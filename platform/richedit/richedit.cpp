@@ -375,7 +375,9 @@ void RichEdit::schedulePaint() {
     m_held = true;
     setUpdatesEnabled(false);
     const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kPaintInterval;
-    m_paintTimer->start(static_cast<int>(std::max<qint64>(0, kPaintInterval - since)));
+    // Never 0: a zero timer waits for an idle loop, which a flood of
+    // receive events does not leave.
+    m_paintTimer->start(static_cast<int>(std::max<qint64>(1, kPaintInterval - since)));
 }
 
 // The caret (the newest text) scrolled into view; the view and its scroll
