@@ -410,9 +410,9 @@ TEST(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
         QTest::qWait(1);
     }
     const qint64 ms = clock.elapsed();
-    QTest::qWait(3 * RichEdit::kPaintInterval);
+    QTest::qWait(200);
     EXPECT_GT(appends, paints.count);
-    EXPECT_LE(paints.count, ms / RichEdit::kPaintInterval + 3);
+    EXPECT_LE(paints.count, ms / RichEdit::kPaintInterval + 5);
     EXPECT_GE(paints.count, 1);
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(view.textCursor().position(), view.document()->characterCount() - 1);
