@@ -90,6 +90,10 @@ void showPortState(platform::ui::Lamp* lamp, bool open) {
 
 Console::Console(ConsoleControls controls, ConsoleOptions options, ConsoleCounters& counters)
     : m_c(controls), m_options(std::move(options)), m_counters(counters) {
+    if (m_c.receiveView)
+        m_c.receiveView->setBound(kReceiveViewCharacters, kReceiveViewParagraphs);
+    if (m_c.valueView)
+        m_c.valueView->setBound(kValueViewCharacters, kValueViewParagraphs);
     // Text typed into a line-setting box is only text: it selects no item
     // (port and parity go by the selected item) and re-opens nothing; the
     // next re-open reads it. Picking an item from the list, or with the
@@ -149,16 +153,22 @@ void Console::addTxCount(std::int64_t characters) {
 
 AnsiString Console::readReceived(platform::ComPort& port, int count, bool hex,
                                  std::int32_t& taken) {
-    AnsiString chunk;
-    chunk.reserve(hex ? 3u * std::size_t(count) : std::size_t(count));
-    taken = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t b = port.getChar();
-        if (hex)
-            chunk += platform::wsprintf("%02X ", {static_cast<std::int32_t>(b)});
-        else
-            chunk += static_cast<char>(b);
-        ++taken;
+    // One take of the whole event; hexadecimal from a table.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    AnsiString bytes(static_cast<std::size_t>(std::max(0, count)), '\0');
+    taken = port.getBlock(bytes.data(), count);
+    bytes.resize(static_cast<std::size_t>(taken));
+    if (taken < count)
+        throw platform::ComPortError(ansi("串口输入缓冲区中没有数据"));
+    if (!hex)
+        return bytes;
+    AnsiString chunk(3 * bytes.size(), ' ');
+    char* out = chunk.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        *out++ = kDigits[b >> 4];
+        *out++ = kDigits[b & 0xF];
+        ++out;
     }
     return chunk;
 }

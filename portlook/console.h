@@ -28,6 +28,17 @@ namespace portlook {
 
 using platform::AnsiString;
 
+// The receive view and the value view keep at most this much text, the
+// oldest going first: a long receive keeps its last hours on view, memory
+// stays flat, and the height stays far under what the text layout can count
+// (the paragraph bound holds it where events are short lines: 100,000 rows of
+// about 20 pixels and the wrapped rows of 4 million characters are well under
+// 2^25 pixels; RichEdit::kBoundHeight guards what no count foresees).
+constexpr int kReceiveViewCharacters = 4'000'000;
+constexpr int kReceiveViewParagraphs = 100'000;
+constexpr int kValueViewCharacters = 1'000'000;
+constexpr int kValueViewParagraphs = 50'000;
+
 // The controls of the window the routines serve.
 struct ConsoleControls {
     platform::ui::Form* form = nullptr;

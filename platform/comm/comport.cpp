@@ -427,17 +427,24 @@ void ComPort::deliverTrigger() {
 }
 
 std::uint8_t ComPort::getChar() {
-    std::lock_guard lock(d->mutex);
-    if (d->in.empty())
+    std::uint8_t b = 0;
+    if (getBlock(&b, 1) == 0)
         throw ComPortError(ansi("串口输入缓冲区中没有数据"));
-    const std::uint8_t b = d->in.front();
-    d->in.pop_front();
-    ++d->taken;
+    return b;
+}
+
+int ComPort::getBlock(void* data, int length) {
+    std::lock_guard lock(d->mutex);
+    const std::size_t n = std::min(d->in.size(), static_cast<std::size_t>(std::max(0, length)));
+    const auto end = d->in.begin() + static_cast<std::ptrdiff_t>(n);
+    std::copy(d->in.begin(), end, static_cast<std::uint8_t*>(data));
+    d->in.erase(d->in.begin(), end);
+    d->taken += n;
     if (d->readerStalled && d->in.size() <= d->inLimit / 2) {
         d->readerStalled = false;
         wake(d->wakeFd);
     }
-    return b;
+    return static_cast<int>(n);
 }
 
 int ComPort::charReady() const {

@@ -10,7 +10,7 @@
 //   port.OnTrigger = [](platform::ComPort& p, std::uint16_t msg, std::uint16_t,
 //                       std::uint16_t count) {
 //       if (msg == platform::ComPort::TriggerAvail)
-//           for (int i = 0; i < count; ++i) consume(p.getChar());
+//           consume(p.getBlock(buffer, count));  // or getChar() a byte
 //   };
 //   port.putString("hello");               // opens first (AutoOpen)
 
@@ -66,6 +66,9 @@ public:
 
     // One byte from the input buffer; throws ComPortError when none waits.
     std::uint8_t getChar();
+    // Up to `length` bytes from the input buffer in one take; returns how
+    // many, 0 when none waits.
+    int getBlock(void* data, int length);
     int charReady() const;
     // Queue bytes for output; waits while the output buffer is full. Opens
     // first when closed and AutoOpen is on; throws ComPortError otherwise.

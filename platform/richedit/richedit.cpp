@@ -5,6 +5,8 @@
 #include "richedit/textbuilder.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -12,6 +14,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -51,13 +57,146 @@ private:
     bool m_was;
 };
 
+// The lead byte that the bytes end with when it has no trail byte yet, or -1.
+int loneLeadAtEnd(const AnsiString& bytes) {
+    std::size_t last = bytes.size();
+    for (std::size_t i = 0; i < bytes.size(); i += charSizeAt(bytes, i))
+        last = i;
+    if (last + 1 != bytes.size())
+        return -1;
+    const auto b = static_cast<unsigned char>(bytes[last]);
+    return b >= 0x81 && b <= 0xFE ? b : -1;
+}
+
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
+
+// Appends mark the box as appending, so that only other changes end the
+// wait for a trail byte.
+class Appending {
+public:
+    explicit Appending(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~Appending() { m_flag = m_was; }
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
+} // namespace
+
+// What a screen reader reads: the logical text, with positions as the box
+// counts them, no break at an internal cut.
+class RichEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit RichEditAccessible(RichEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.multiLine = true;
+        s.selectableText = true;
+        s.editable = !edit()->isReadOnly();
+        s.readOnly = edit()->isReadOnly();
+        return s;
+    }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Value ? logical() : QAccessibleWidget::text(t);
+    }
+
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index == 0 && edit()->textCursor().hasSelection()) {
+            *start = edit()->selStart();
+            *end = *start + edit()->selLength();
+        }
+    }
+    int selectionCount() const override { return edit()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0)
+            edit()->setSelection(cursorPosition(), 0);
+    }
+    void setSelection(int, int start, int end) override {
+        edit()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override {
+        return edit()->toLogical(edit()->textCursor().position());
+    }
+    void setCursorPosition(int position) override { edit()->setSelection(position, 0); }
+    QString text(int start, int end) const override { return logical().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(logical().size()); }
+    QRect characterRect(int offset) const override {
+        QTextCursor c(edit()->document());
+        c.setPosition(edit()->toDocument(offset));
+        const QRect r = edit()->cursorRect(c);
+        return QRect(edit()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint at = edit()->viewport()->mapFromGlobal(point);
+        return edit()->toLogical(edit()->cursorForPosition(at).position());
+    }
+    void scrollToSubstring(int start, int end) override {
+        edit()->setSelection(start, end - start);
+    }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    RichEdit* edit() const { return static_cast<RichEdit*>(widget()); }
+    // Built once per change of the content: readers ask for pieces often.
+    const QString& logical() const {
+        if (m_at != edit()->changeCount() || !m_valid) {
+            m_text = edit()->logicalText();
+            m_at = edit()->changeCount();
+            m_valid = true;
+        }
+        return m_text;
+    }
+    mutable QString m_text;
+    mutable std::uint64_t m_at = 0;
+    mutable bool m_valid = false;
+};
+
+namespace {
+
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
+    if (className == QLatin1String(RichEdit::staticMetaObject.className()))
+        if (auto* edit = qobject_cast<RichEdit*>(object))
+            return new RichEditAccessible(edit);
+    return nullptr;
+}
+
 } // namespace
 
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
+    static const bool accessible = (QAccessible::installFactory(accessibleFor), true);
+    (void)accessible;
     setAcceptRichText(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     // As the rich-edit control by default: Tab moves to the next control.
     setTabChangesFocus(true);
+    m_paintTimer = new QTimer(this);
+    m_paintTimer->setSingleShot(true);
+    m_paintTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_paintTimer, &QTimer::timeout, this, [this] { paintNow(); });
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        ++m_changes;
+        if (!m_appending)
+            m_pendingLead = -1;
+    });
+}
+
+void RichEdit::setBound(int characters, int paragraphs) {
+    m_boundCharacters = std::max(0, characters);
+    m_boundParagraphs = std::max(0, paragraphs);
+    trimToBound();
 }
 
 QString RichEdit::logicalText() const {
@@ -98,16 +237,24 @@ AnsiString RichEdit::line(int i) const {
 
 void RichEdit::addLine(const AnsiString& text) {
     appendPlain(toLineFeeds(text), true);
+    m_pendingLead = -1;
 }
 
 void RichEdit::appendToLastLine(const AnsiString& text) {
-    appendPlain(toLineFeeds(text), false);
+    const bool join = m_pendingLead >= 0 && !text.empty();
+    const AnsiString bytes = join ? AnsiString(1, char(m_pendingLead)) + text : text;
+    const int lead = text.empty() ? m_pendingLead : loneLeadAtEnd(bytes);
+    appendPlain(toLineFeeds(bytes), false, join);
+    m_pendingLead = lead;
 }
 
-void RichEdit::appendPlain(const QString& text, bool newLine) {
+void RichEdit::appendPlain(const QString& text, bool newLine, bool replaceLast) {
     QTextDocument* doc = document();
     NoUndo noUndo(doc);
+    const Appending appending(m_appending);
     QTextCursor c(doc);
+    // One edit: the batch is laid out once, not line by line.
+    c.beginEditBlock();
     c.movePosition(QTextCursor::End);
     const QTextBlock last = doc->lastBlock();
     const bool empty = doc->characterCount() <= 1;
@@ -119,35 +266,138 @@ void RichEdit::appendPlain(const QString& text, bool newLine) {
     } else if (newLine && !empty && !trailingBreak) {
         c.insertBlock(lineFormat(c.blockFormat(), false));
     }
+    if (replaceLast && c.position() > 0 &&
+        doc->characterAt(c.position() - 1) == QChar(QChar::ReplacementCharacter))
+        c.deletePreviousChar();
+    const int from = c.block().position();
     const QStringList pieces = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (i > 0)
             c.insertBlock(lineFormat(c.blockFormat(), false));
         c.insertText(pieces[i]);
-        // Cut a long paragraph where the view wraps it anyway: the view looks
-        // the same and the next insert lays out only the short remainder.
-        QTextBlock b = c.block();
-        if (b.length() - 1 > kSoftParagraph) {
-            doc->documentLayout()->blockBoundingRect(b);
-            int cut = b.length() - 1;
-            if (const QTextLayout* layout = b.layout(); layout && layout->lineCount() >= 2) {
-                const int start = layout->lineAt(layout->lineCount() - 1).textStart();
-                if (start > 0)
-                    cut = start;
-            }
-            QTextCursor split(doc);
-            split.setPosition(b.position() + cut);
-            split.insertBlock(lineFormat(b.blockFormat(), true));
-            c.movePosition(QTextCursor::EndOfBlock);
-            if (c.block() != split.block()) {
-                c = split;
-                c.movePosition(QTextCursor::EndOfBlock);
-            }
-        }
     }
-    c.movePosition(QTextCursor::End);
-    setTextCursor(c);
+    c.endEditBlock();
+    cutLongParagraphs(doc->findBlock(from));
+    trimToBound();
+    // The caret goes to the end with every append, as in the rich-edit
+    // control; once there it follows the appends by itself.
+    const QTextCursor caret = textCursor();
+    if (caret.hasSelection() || caret.position() != doc->characterCount() - 1) {
+        c.movePosition(QTextCursor::End);
+        setTextCursor(c);
+    }
+    schedulePaint();
+}
+
+// Cuts each long paragraph from `from` on where the view wraps it anyway, at
+// the start of its last row: the view looks the same and the next append
+// lays out only the short remainder.
+void RichEdit::cutLongParagraphs(QTextBlock from) {
+    QTextDocument* doc = document();
+    std::vector<std::pair<int, QTextBlockFormat>> cuts;
+    for (QTextBlock b = from; b.isValid(); b = b.next()) {
+        if (b.length() - 1 <= kSoftParagraph)
+            continue;
+        doc->documentLayout()->blockBoundingRect(b);
+        int cut = b.length() - 1;
+        if (const QTextLayout* layout = b.layout(); layout && layout->lineCount() >= 2) {
+            const int start = layout->lineAt(layout->lineCount() - 1).textStart();
+            if (start > 0)
+                cut = start;
+        }
+        cuts.emplace_back(b.position() + cut, b.blockFormat());
+    }
+    if (cuts.empty())
+        return;
+    QTextCursor split(doc);
+    split.beginEditBlock();
+    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
+        split.setPosition(it->first);
+        split.insertBlock(lineFormat(it->second, true));
+    }
+    split.endEditBlock();
+}
+
+// Drops the oldest text once the box is past its bound, down to seven
+// eighths of it: whole paragraphs, and then the rest of a line whose start
+// went, unless that is the line still growing, whose oldest part goes.
+void RichEdit::trimToBound() {
+    if (m_boundCharacters <= 0 && m_boundParagraphs <= 0)
+        return;
+    QTextDocument* doc = document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const int characters = doc->characterCount();
+    const int paragraphs = doc->blockCount();
+    const double height = layout->documentSize().height();
+    const int needCharacters = m_boundCharacters > 0 && characters > m_boundCharacters
+                                   ? characters - m_boundCharacters / 8 * kTrimToEighths
+                                   : 0;
+    const int needParagraphs = m_boundParagraphs > 0 && paragraphs > m_boundParagraphs
+                                   ? paragraphs - m_boundParagraphs / 8 * kTrimToEighths
+                                   : 0;
+    const double needHeight =
+        height > kBoundHeight ? height - kBoundHeight / 8 * kTrimToEighths : 0;
+    if (needCharacters == 0 && needParagraphs == 0 && needHeight == 0)
+        return;
+    int droppedCharacters = 0;
+    int droppedParagraphs = 0;
+    double droppedHeight = 0;
+    QTextBlock b = doc->begin();
+    while (b.next().isValid() &&
+           (droppedCharacters < needCharacters || droppedParagraphs < needParagraphs ||
+            droppedHeight < needHeight)) {
+        droppedCharacters += b.length();
+        ++droppedParagraphs;
+        if (needHeight > 0)
+            droppedHeight += layout->blockBoundingRect(b).height();
+        b = b.next();
+    }
+    QTextBlock lineStart = b;
+    while (lineStart.isValid() && rtf::continuesPrevious(lineStart))
+        lineStart = lineStart.next();
+    if (lineStart.isValid())
+        b = lineStart;
+    const QTextBlockFormat format = lineFormat(b.blockFormat(), false);
+    const Appending appending(m_appending);
+    NoUndo noUndo(doc);
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.setPosition(b.position(), QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.setBlockFormat(format);
+    c.endEditBlock();
+}
+
+void RichEdit::schedulePaint() {
+    // A repaint asked for and not done yet takes this text along (unless it
+    // never comes: a view no one sees).
+    if (m_held || (m_paintDue && m_sincePaint.elapsed() < 2 * kPaintInterval))
+        return;
+    m_paintDue = false;
+    m_held = true;
+    setUpdatesEnabled(false);
+    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kPaintInterval;
+    // Never 0: a zero timer waits for an idle loop, which a flood of
+    // receive events does not leave.
+    m_paintTimer->start(static_cast<int>(std::max<qint64>(1, kPaintInterval - since)));
+}
+
+// The caret (the newest text) scrolled into view; the view and its scroll
+// bar repaint once, at the next pass of the loop.
+void RichEdit::paintNow() {
+    m_held = false;
     ensureCursorVisible();
+    m_paintDue = true;
+    setUpdatesEnabled(true);
+    m_sincePaint.start();
+}
+
+bool RichEdit::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::Paint && m_paintDue) {
+        m_paintDue = false;
+        m_sincePaint.start(); // the next slot counts from the paint itself
+    }
+    return QTextEdit::viewportEvent(e);
 }
 
 int RichEdit::toDocument(int logical) const {

@@ -6,16 +6,31 @@
 // received batch to one running line) is kept internally as several
 // paragraphs that join without a break, cut where the view wraps anyway, so
 // that an append costs in proportion to the appended text and not to the
-// line. Text, line counts, selections, search, copying, the caret keys and
-// saving all see the one logical line. The cuts follow the wrap of the width
-// the view has when the text arrives; keep the vertical scroll bar always on
-// so that width does not change when the text grows (a later change of width
-// only moves where a long line shows a break, never its text).
+// line. Text, line counts, selections, search, copying, the caret keys,
+// saving and the accessible text all see the one logical line. The cuts
+// follow the wrap of the width the view has when the text arrives; keep the
+// vertical scroll bar always on so that width does not change when the text
+// grows (a later change of width only moves where a long line shows a
+// break, never its text).
+//
+// Appends change the text at once; what is painted follows at the screen's
+// pace: a view that takes appends repaints (and scrolls to its newest text)
+// at most once per kPaintInterval, and never later than that after a change.
+//
+// A box that receives without end can be bounded (setBound): an append that
+// takes it past the bound drops the oldest text first, whole lines where
+// they are not the line still growing, in chunks, so the cost of an append
+// does not grow with the box's size. Unbounded by default, so a box never
+// loses what the user loaded into it.
 
 #include "text/exception.h"
 
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <cstdint>
+
+class QTimer;
 
 namespace platform {
 
@@ -52,8 +67,14 @@ public:
     // Lines.Add: the text becomes a new last line.
     void addLine(const AnsiString& text);
     // The text joins the end of the last line; on an empty view it becomes
-    // the first line.
+    // the first line. The bytes join those of the append before, so a
+    // double-byte character split between two appends shows whole (until
+    // its trail byte comes, its lead byte shows as a lone byte does).
     void appendToLastLine(const AnsiString& text);
+
+    // At most `characters` characters (line breaks count one) and
+    // `paragraphs` paragraphs; 0 for no bound.
+    void setBound(int characters, int paragraphs);
 
     // Positions and lengths in characters of logicalText(); a line break
     // counts one.
@@ -72,6 +93,19 @@ public:
 
     // Paragraph length beyond which appends start a new internal paragraph.
     static constexpr int kSoftParagraph = 128;
+    // Shortest time between two repaints of a view that takes appends.
+    static constexpr int kPaintInterval = 16; // ms
+    // Text layout counts in fixed point that overflows at 2^25 pixels; a
+    // bounded box also keeps its height under this, whatever the text
+    // (tabs, narrow windows).
+    static constexpr double kBoundHeight = 1 << 23;
+    // When a bound is passed, the box drops to this share of it (in
+    // eighths), so the next trim is far off.
+    static constexpr int kTrimToEighths = 7;
+
+    // Changes of the content so far: lets a reader keep what it derived
+    // from the text until the next change.
+    std::uint64_t changeCount() const { return m_changes; }
 
 protected:
     // Copy, cut and drag carry the logical text: no break at an internal cut.
@@ -79,12 +113,30 @@ protected:
     // The caret steps, deletes and selects over an internal cut as over any
     // other place of the line: one key, one character.
     void keyPressEvent(QKeyEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
 
 private:
+    friend class RichEditAccessible;
     int toDocument(int logical) const;
     int toLogical(int document) const;
-    void appendPlain(const QString& text, bool newLine);
+    // replaceLast: the last character is the lone lead byte of the append
+    // before, which `text` (its bytes joined with the new ones) replaces.
+    void appendPlain(const QString& text, bool newLine, bool replaceLast = false);
+    void cutLongParagraphs(QTextBlock from);
+    void trimToBound();
     void startOwnLine(const QTextBlock& block);
+    void schedulePaint();
+    void paintNow();
+
+    int m_boundCharacters = 0;
+    int m_boundParagraphs = 0;
+    int m_pendingLead = -1; // lead byte that ended the last append, or -1
+    bool m_appending = false;
+    bool m_held = false;     // repaints held until the next paint slot
+    bool m_paintDue = false; // released and not painted yet
+    std::uint64_t m_changes = 0;
+    QTimer* m_paintTimer = nullptr;
+    QElapsedTimer m_sincePaint;
 };
 
 } // namespace platform

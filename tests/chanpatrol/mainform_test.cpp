@@ -344,6 +344,19 @@ TEST_F(PatrolConsole, RawReceiveShowsTheBytesAndTheirDecodeFails) {
     EXPECT_EQ(form->memo_show->lineCount(), 0);
 }
 
+TEST_F(PatrolConsole, ChineseTextSplitOverEventsShowsJoinedInTheReceiveView) {
+    start();
+    const std::string text = ansi("巡检") + "\xB6" + "0" + ansi("通道正常");
+    for (std::size_t at = 0; at < text.size();) {
+        // Events of three bytes: a lead byte ends some of them.
+        const std::size_t n = std::min<std::size_t>(3, text.size() - at);
+        deviceSends(serialtest::bytes(text.substr(at, n)));
+        at += n;
+    }
+    EXPECT_EQ(form->RichEdit_receive->logicalText(), platform::toQString(text));
+    EXPECT_EQ(form->state.RxCount, static_cast<std::int32_t>(text.size()));
+}
+
 TEST_F(PatrolConsole, AGroupTextThatSelectsNoItemGivesNoLabelAndABoxPerValue) {
     patroltest::VirtualPatrol device(pty);
     start();

@@ -41,6 +41,7 @@ struct Receiver {
     int nested = 0;
     bool depth = false;
     bool countAboveWaiting = false;
+    bool block = false; // one block read per trigger instead of byte by byte
 
     void attach(ComPort& port) {
         port.OnTrigger = [this](ComPort& p, std::uint16_t msg, std::uint16_t, std::uint16_t n) {
@@ -52,8 +53,14 @@ struct Receiver {
             if (n > p.charReady())
                 countAboveWaiting = true;
             counts.push_back(n);
-            for (int i = 0; i < n; ++i)
-                got.push_back(p.getChar());
+            if (block) {
+                Bytes taken(n + 16u);
+                taken.resize(static_cast<std::size_t>(p.getBlock(taken.data(), n + 16)));
+                got.insert(got.end(), taken.begin(), taken.end());
+            } else {
+                for (int i = 0; i < n; ++i)
+                    got.push_back(p.getChar());
+            }
             depth = false;
         };
     }
@@ -91,6 +98,24 @@ TEST_F(ComPortTest, BurstArrivesCompleteAndInOrderThroughTriggers) {
     EXPECT_FALSE(rx.countAboveWaiting);
     EXPECT_EQ(port.charReady(), 0);
     EXPECT_THROW(port.getChar(), ComPortError);
+}
+
+TEST_F(ComPortTest, ABlockReadTakesWhatWaitsInOrderAndNothingWhenEmpty) {
+    const Bytes burst = pattern(256 * 1024);
+    Receiver rx;
+    rx.block = true;
+    rx.attach(port);
+    port.setOpen(true);
+    std::uint8_t none[4];
+    EXPECT_EQ(port.getBlock(none, 4), 0);
+    device.start();
+    device.send(burst);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rx.got.size() >= burst.size(); }, 60000))
+        << rx.got.size();
+    EXPECT_EQ(rx.got, burst);
+    EXPECT_EQ(rx.nested, 0);
+    EXPECT_EQ(port.charReady(), 0);
+    EXPECT_EQ(port.getBlock(none, 4), 0);
 }
 
 TEST_F(ComPortTest, TriggerFollowsUpOnlyWhileTheHandlerTakesBytes) {

@@ -305,6 +305,39 @@ TEST_F(MainForm, StopShowHidesTheBytesButCountingAndDecodingGoOn) {
     EXPECT_EQ(panel(2), u("接收：14"));
 }
 
+TEST_F(MainForm, ChineseTextSplitOverEventsShowsJoinedOnTheRunningLineAndLineByLineKeepsEvents) {
+    start();
+    const std::string text = ansi("中文测试") + "\xB6" + "0" + ansi("温度OK");
+    for (bool lineByLine : {false, true}) {
+        setChecked(form->CB_Show, lineByLine);
+        click(form->Btn_ClearView);
+        std::int32_t rx = form->state.RxCount;
+        // A lead byte at the end of each event but the last.
+        const std::size_t cuts[] = {3, 8, 11, 13, text.size()};
+        std::size_t at = 0;
+        std::vector<std::string> events;
+        for (std::size_t cut : cuts) {
+            events.push_back(text.substr(at, cut - at));
+            rx += static_cast<std::int32_t>(cut - at);
+            deviceSends(serialtest::bytes(events.back()), rx);
+            at = cut;
+        }
+        if (!lineByLine) {
+            EXPECT_EQ(form->Memo_Show->logicalText(), platform::toQString(text));
+            const QString path = dir.filePath("joined.rtf");
+            form->Memo_Show->saveToFile(path);
+            platform::RichEdit saved;
+            saved.loadFromFile(path);
+            EXPECT_EQ(saved.logicalText(), platform::toQString(text));
+        } else {
+            ASSERT_EQ(form->Memo_Show->lineCount(), 5);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(form->Memo_Show->logicalText().section('\n', i, i),
+                          platform::toQString(events[std::size_t(i)]));
+        }
+    }
+}
+
 // ------------------------------------------------------------ port set-up
 
 TEST_F(MainForm, EverySelectionReopensThePortAndTheLampFollowsAtTheTick) {
