@@ -1,11 +1,11 @@
 #include "profile/inifile.h"
 
+#include "files/replacefile.h"
 #include "text/numbers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 #include <vector>
@@ -176,21 +176,15 @@ bool canWriteExisting(const QString& path) {
 }
 
 // Into a temporary file beside it and renamed over it, so a crash or a full
-// disk leaves the old file whole; written in place only where the folder
+// disk leaves the old file whole (a short write is a failure: QSaveFile
+// reports success over a full disk); written in place only where the folder
 // refuses new files.
 bool saveBytes(const QString& path, const std::string& content) {
     const QFileInfo info(path);
     if (info.isDir() || (info.exists() && !canWriteExisting(path)))
         return false;
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(content.data(), qint64(content.size())) != qint64(content.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceFile(path, QByteArray(content.data(), qsizetype(content.size()))) ==
+           ReplaceResult::Done;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "richedit/richedit.h"
 
-#include "richedit/replacefile.h"
+#include "files/replacefile.h"
 #include "richedit/rtf.h"
 #include "richedit/textbuilder.h"
 

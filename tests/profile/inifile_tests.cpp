@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -168,6 +171,33 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithTheFullPathAndKeepsTheFile) {
         EXPECT_EQ(e.message(), refusal(path(QStringLiteral("plain/x.INI"))));
     }
     QDir::setCurrent(cwd);
+}
+
+TEST_F(IniFileTest, AWriteThatRunsOutOfSpaceIsRefusedAndLeavesTheOldFileWhole) {
+    std::string old = "[Form]\r\nTop=100\r\n[parameter]\r\n";
+    for (int i = 0; i < 200; ++i)
+        old += "Key" + std::to_string(i) + "=value\r\n";
+    store(old);
+    // A file size limit below the file's size fails the writes as a full disk
+    // does; in a child, so the limit stays there.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            IniFile(path()).writeInteger("Form", "Top", 5);
+        } catch (const IniWriteError& e) {
+            ::_exit(e.message() == refusal(path()) ? 0 : 1);
+        }
+        ::_exit(2);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: other text, 2: reported as written";
+    EXPECT_EQ(stored(), old);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"portlook.INI"});
 }
 
 TEST_F(IniFileTest, ReadOnlyFileRefusesAndReadOnlyFolderIsWrittenInPlace) {

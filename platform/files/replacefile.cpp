@@ -1,4 +1,4 @@
-#include "richedit/replacefile.h"
+#include "files/replacefile.h"
 
 #include <QFile>
 #include <QFileInfo>
