@@ -50,7 +50,9 @@ protected:
     // pauses of the exchange are skipped unless `realPauses`.
     TCFORM& create(std::optional<platform::AnsiString> port,
                    std::optional<platform::AnsiString> baud, bool realPauses = false) {
-        answers = {port, baud};
+        answers.clear();
+        answers.push_back(std::move(port));
+        answers.push_back(std::move(baud));
         form = std::make_unique<TCFORM>();
         if (!realPauses) {
             form->port().setPause([](std::uint32_t) {});
