@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -69,6 +73,75 @@ int loneLeadAtEnd(const AnsiString& bytes) {
 }
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
+
+// A scroll bar that repaints only when what it shows changes: the place and
+// size of its handle, or whether it can move at all. The range of a view
+// that takes appends changes with nearly every append, mostly by less than
+// a pixel of the handle.
+class ViewScrollBar : public QScrollBar {
+public:
+    ViewScrollBar() : QScrollBar(Qt::Vertical) {}
+
+protected:
+    void sliderChange(SliderChange change) override {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, this);
+        const bool movable = minimum() < maximum();
+        if (change != SliderOrientationChange && handle == m_handle && movable == m_movable)
+            return;
+        m_handle = handle;
+        m_movable = movable;
+        QScrollBar::sliderChange(change);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        m_handle = QRect(); // the next change repaints
+        QScrollBar::resizeEvent(e);
+    }
+
+private:
+    QRect m_handle;
+    bool m_movable = false;
+};
+
+// Holds back the repaints of a window while any of its views holds them:
+// the window's request to paint waits and goes out again when the last view
+// lets go. What changed meanwhile is painted then, just as Qt recorded it
+// (only the changed strip of a view, a scroll bar only when it changed).
+class WindowPaintHold : public QObject {
+public:
+    static WindowPaintHold* of(QWidget* window) {
+        static const QString name = QStringLiteral("richEditPaintHold");
+        auto* hold = window->findChild<WindowPaintHold*>(name, Qt::FindDirectChildrenOnly);
+        if (!hold) {
+            hold = new WindowPaintHold(window);
+            hold->setObjectName(name);
+            window->installEventFilter(hold);
+        }
+        return hold;
+    }
+    void hold() { ++m_holders; }
+    void release() {
+        if (m_holders > 0 && --m_holders == 0 && m_kept) {
+            m_kept = false;
+            QCoreApplication::postEvent(parent(), new QEvent(QEvent::UpdateRequest),
+                                        Qt::LowEventPriority);
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parent() && e->type() == QEvent::UpdateRequest && m_holders > 0) {
+            m_kept = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    explicit WindowPaintHold(QWidget* window) : QObject(window) {}
+    int m_holders = 0;
+    bool m_kept = false;
+};
 
 // Appends mark the box as appending, so that only other changes end the
 // wait for a trail byte.
@@ -182,6 +255,7 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
     setLineWrapMode(QTextEdit::WidgetWidth);
     // As the rich-edit control by default: Tab moves to the next control.
     setTabChangesFocus(true);
+    setVerticalScrollBar(new ViewScrollBar);
     m_paintTimer = new QTimer(this);
     m_paintTimer->setSingleShot(true);
     m_paintTimer->setTimerType(Qt::PreciseTimer);
@@ -191,6 +265,12 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
         if (!m_appending)
             m_pendingLead = -1;
     });
+}
+
+RichEdit::~RichEdit() {
+    // A view that goes while it holds its window's repaints lets them go.
+    if (m_hold)
+        static_cast<WindowPaintHold*>(m_hold.data())->release();
 }
 
 void RichEdit::setBound(int characters, int paragraphs) {
@@ -375,20 +455,23 @@ void RichEdit::schedulePaint() {
         return;
     m_paintDue = false;
     m_held = true;
-    setUpdatesEnabled(false);
+    m_hold = WindowPaintHold::of(window());
+    static_cast<WindowPaintHold*>(m_hold.data())->hold();
     const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kPaintInterval;
     // Never 0: a zero timer waits for an idle loop, which a flood of
     // receive events does not leave.
     m_paintTimer->start(static_cast<int>(std::max<qint64>(1, kPaintInterval - since)));
 }
 
-// The caret (the newest text) scrolled into view; the view and its scroll
-// bar repaint once, at the next pass of the loop.
+// The caret (the newest text) scrolled into view; what changed repaints
+// once, at the next pass of the loop.
 void RichEdit::paintNow() {
     m_held = false;
     ensureCursorVisible();
     m_paintDue = true;
-    setUpdatesEnabled(true);
+    if (m_hold)
+        static_cast<WindowPaintHold*>(m_hold.data())->release();
+    m_hold = nullptr;
     m_sincePaint.start();
 }
 

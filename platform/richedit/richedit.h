@@ -26,6 +26,7 @@
 #include "text/exception.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <cstdint>
@@ -54,6 +55,7 @@ class RichEdit : public QTextEdit {
     Q_OBJECT
 public:
     explicit RichEdit(QWidget* parent = nullptr);
+    ~RichEdit() override;
 
     // Lines joined by CR LF.
     AnsiString text() const;
@@ -136,6 +138,7 @@ private:
     bool m_paintDue = false; // released and not painted yet
     std::uint64_t m_changes = 0;
     QTimer* m_paintTimer = nullptr;
+    QPointer<QObject> m_hold; // the window's paint hold this view holds
     QElapsedTimer m_sincePaint;
 };
 
