@@ -75,24 +75,41 @@ int loneLeadAtEnd(const AnsiString& bytes) {
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
 
 // A scroll bar that repaints only when what it shows changes: the place and
-// size of its handle, or whether it can move at all. The range of a view
-// that takes appends changes with nearly every append, mostly by less than
-// a pixel of the handle.
+// size of its handle, whether it can move, at which end it stands. The range
+// of a view that takes appends changes with nearly every append, mostly by
+// less than a pixel of the handle.
 class ViewScrollBar : public QScrollBar {
 public:
     ViewScrollBar() : QScrollBar(Qt::Vertical) {}
 
+    // While the view's repaints are held, changes are only noted: a range
+    // that grows moves the handle up, and the scroll to the newest text at
+    // the paint slot moves it back.
+    void hold() { m_held = true; }
+    void release() {
+        m_held = false;
+        if (std::exchange(m_changed, false))
+            sliderChange(SliderValueChange);
+    }
+
 protected:
     void sliderChange(SliderChange change) override {
+        if (m_held && change != SliderOrientationChange) {
+            m_changed = true;
+            return;
+        }
         QStyleOptionSlider option;
         initStyleOption(&option);
         const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option,
                                                      QStyle::SC_ScrollBarSlider, this);
-        const bool movable = minimum() < maximum();
-        if (change != SliderOrientationChange && handle == m_handle && movable == m_movable)
+        // Whether it can move, and at which end it stands (a style may draw
+        // an arrow that leads nowhere apart).
+        const int ends = (minimum() < maximum() ? 1 : 0) | (value() == minimum() ? 2 : 0) |
+                         (value() == maximum() ? 4 : 0);
+        if (change != SliderOrientationChange && handle == m_handle && ends == m_ends)
             return;
         m_handle = handle;
-        m_movable = movable;
+        m_ends = ends;
         QScrollBar::sliderChange(change);
     }
     void resizeEvent(QResizeEvent* e) override {
@@ -102,7 +119,9 @@ protected:
 
 private:
     QRect m_handle;
-    bool m_movable = false;
+    int m_ends = -1;
+    bool m_held = false;
+    bool m_changed = false;
 };
 
 // Holds back the repaints of a window while any of its views holds them:
@@ -255,7 +274,8 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
     setLineWrapMode(QTextEdit::WidgetWidth);
     // As the rich-edit control by default: Tab moves to the next control.
     setTabChangesFocus(true);
-    setVerticalScrollBar(new ViewScrollBar);
+    m_scrollBar = new ViewScrollBar;
+    setVerticalScrollBar(m_scrollBar);
     m_paintTimer = new QTimer(this);
     m_paintTimer->setSingleShot(true);
     m_paintTimer->setTimerType(Qt::PreciseTimer);
@@ -329,6 +349,12 @@ void RichEdit::appendToLastLine(const AnsiString& text) {
 }
 
 void RichEdit::appendPlain(const QString& text, bool newLine, bool replaceLast) {
+    followScrollBarPolicy();
+    // The scroll bar shows where the append leaves it, not each step.
+    auto* scrollBar =
+        verticalScrollBar() == m_scrollBar ? static_cast<ViewScrollBar*>(m_scrollBar) : nullptr;
+    if (scrollBar)
+        scrollBar->hold();
     QTextDocument* doc = document();
     NoUndo noUndo(doc);
     const Appending appending(m_appending);
@@ -367,6 +393,8 @@ void RichEdit::appendPlain(const QString& text, bool newLine, bool replaceLast) 
         setTextCursor(c);
     }
     schedulePaint();
+    if (scrollBar && !m_held)
+        scrollBar->release();
 }
 
 // Cuts each long paragraph from `from` on where the view wraps it anyway, at
@@ -448,11 +476,32 @@ void RichEdit::trimToBound() {
     c.endEditBlock();
 }
 
-void RichEdit::schedulePaint() {
-    // A repaint asked for and not done yet takes this text along (unless it
-    // never comes: a view no one sees).
-    if (m_held || (m_paintDue && m_sincePaint.elapsed() < 2 * kPaintInterval))
+// A scroll bar that is always on is never shown or hidden, which the scroll
+// area otherwise schedules on every change of its range (a posted call and
+// a wake of the loop with nearly every append).
+void RichEdit::followScrollBarPolicy() {
+    const bool queue = verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn;
+    if (queue == m_showOrHideQueued)
         return;
+    m_showOrHideQueued = queue;
+    if (queue)
+        connect(verticalScrollBar(), SIGNAL(rangeChanged(int, int)), this,
+                SLOT(_q_showOrHideScrollBars()),
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    else
+        disconnect(verticalScrollBar(), SIGNAL(rangeChanged(int, int)), this,
+                   SLOT(_q_showOrHideScrollBars()));
+}
+
+void RichEdit::schedulePaint() {
+    if (m_held)
+        return;
+    // A repaint asked for and not done yet takes this text along, scrolled
+    // to as the paint slot does (unless it never comes: a view no one sees).
+    if (m_paintDue && m_sincePaint.elapsed() < 2 * kPaintInterval) {
+        ensureCursorVisible();
+        return;
+    }
     m_paintDue = false;
     m_held = true;
     m_hold = WindowPaintHold::of(window());
@@ -468,6 +517,8 @@ void RichEdit::schedulePaint() {
 void RichEdit::paintNow() {
     m_held = false;
     ensureCursorVisible();
+    if (verticalScrollBar() == m_scrollBar)
+        static_cast<ViewScrollBar*>(m_scrollBar)->release();
     m_paintDue = true;
     if (m_hold)
         static_cast<WindowPaintHold*>(m_hold.data())->release();
