@@ -20,6 +20,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -125,9 +126,11 @@ private:
 };
 
 // Holds back the repaints of a window while any of its views holds them:
-// the window's request to paint waits and goes out again when the last view
-// lets go. What changed meanwhile is painted then, just as Qt recorded it
-// (only the changed strip of a view, a scroll bar only when it changed).
+// the window's request to paint waits and goes out again when the views let
+// go. What changed meanwhile is painted then, just as Qt recorded it (only
+// the changed strip of a view, a scroll bar only when it changed). The first
+// view whose paint slot comes lets the others go with it, so that the views
+// of one window keep one pace and the window paints at it.
 class WindowPaintHold : public QObject {
 public:
     static WindowPaintHold* of(QWidget* window) {
@@ -140,16 +143,23 @@ public:
         }
         return hold;
     }
-    void hold() { ++m_holders; }
-    void release() {
-        if (m_holders > 0 && --m_holders == 0 && m_kept) {
+    // `paint` lets the view go at another view's paint slot.
+    void hold(const QObject* view, std::function<void()> paint) {
+        m_holders.emplace_back(view, std::move(paint));
+    }
+    void release(const QObject* view, bool withOthers) {
+        std::erase_if(m_holders, [view](const auto& h) { return h.first == view; });
+        if (withOthers)
+            for (const auto& h : std::exchange(m_holders, {}))
+                h.second();
+        if (m_holders.empty() && m_kept) {
             m_kept = false;
             QCoreApplication::postEvent(parent(), new QEvent(QEvent::UpdateRequest),
                                         Qt::LowEventPriority);
         }
     }
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == parent() && e->type() == QEvent::UpdateRequest && m_holders > 0) {
+        if (watched == parent() && e->type() == QEvent::UpdateRequest && !m_holders.empty()) {
             m_kept = true;
             return true;
         }
@@ -158,7 +168,7 @@ public:
 
 private:
     explicit WindowPaintHold(QWidget* window) : QObject(window) {}
-    int m_holders = 0;
+    std::vector<std::pair<const QObject*, std::function<void()>>> m_holders;
     bool m_kept = false;
 };
 
@@ -290,7 +300,7 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
 RichEdit::~RichEdit() {
     // A view that goes while it holds its window's repaints lets them go.
     if (m_hold)
-        static_cast<WindowPaintHold*>(m_hold.data())->release();
+        static_cast<WindowPaintHold*>(m_hold.data())->release(this, false);
 }
 
 void RichEdit::setBound(int characters, int paragraphs) {
@@ -505,7 +515,7 @@ void RichEdit::schedulePaint() {
     m_paintDue = false;
     m_held = true;
     m_hold = WindowPaintHold::of(window());
-    static_cast<WindowPaintHold*>(m_hold.data())->hold();
+    static_cast<WindowPaintHold*>(m_hold.data())->hold(this, [this] { paintNow(); });
     const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kPaintInterval;
     // Never 0: a zero timer waits for an idle loop, which a flood of
     // receive events does not leave.
@@ -515,14 +525,16 @@ void RichEdit::schedulePaint() {
 // The caret (the newest text) scrolled into view; what changed repaints
 // once, at the next pass of the loop.
 void RichEdit::paintNow() {
+    if (!m_held)
+        return;
+    m_paintTimer->stop(); // when another view's slot lets this one go
     m_held = false;
     ensureCursorVisible();
     if (verticalScrollBar() == m_scrollBar)
         static_cast<ViewScrollBar*>(m_scrollBar)->release();
     m_paintDue = true;
-    if (m_hold)
-        static_cast<WindowPaintHold*>(m_hold.data())->release();
-    m_hold = nullptr;
+    if (QPointer<QObject> hold = std::exchange(m_hold, nullptr))
+        static_cast<WindowPaintHold*>(hold.data())->release(this, true);
     m_sincePaint.start();
 }
 
