@@ -11,11 +11,16 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTimer>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -69,6 +74,103 @@ int loneLeadAtEnd(const AnsiString& bytes) {
 }
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
+
+// A scroll bar that repaints only when what it shows changes: the place and
+// size of its handle, whether it can move, at which end it stands. The range
+// of a view that takes appends changes with nearly every append, mostly by
+// less than a pixel of the handle.
+class ViewScrollBar : public QScrollBar {
+public:
+    ViewScrollBar() : QScrollBar(Qt::Vertical) {}
+
+    // While the view's repaints are held, changes are only noted: a range
+    // that grows moves the handle up, and the scroll to the newest text at
+    // the paint slot moves it back.
+    void hold() { m_held = true; }
+    void release() {
+        m_held = false;
+        if (std::exchange(m_changed, false))
+            sliderChange(SliderValueChange);
+    }
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (m_held && change != SliderOrientationChange) {
+            m_changed = true;
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, this);
+        // Whether it can move, and at which end it stands (a style may draw
+        // an arrow that leads nowhere apart).
+        const int ends = (minimum() < maximum() ? 1 : 0) | (value() == minimum() ? 2 : 0) |
+                         (value() == maximum() ? 4 : 0);
+        if (change != SliderOrientationChange && handle == m_handle && ends == m_ends)
+            return;
+        m_handle = handle;
+        m_ends = ends;
+        QScrollBar::sliderChange(change);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        m_handle = QRect(); // the next change repaints
+        QScrollBar::resizeEvent(e);
+    }
+
+private:
+    QRect m_handle;
+    int m_ends = -1;
+    bool m_held = false;
+    bool m_changed = false;
+};
+
+// Holds back the repaints of a window while any of its views holds them:
+// the window's request to paint waits and goes out again when the views let
+// go. What changed meanwhile is painted then, just as Qt recorded it (only
+// the changed strip of a view, a scroll bar only when it changed). The first
+// view whose paint slot comes lets the others go with it, so that the views
+// of one window keep one pace and the window paints at it.
+class WindowPaintHold : public QObject {
+public:
+    static WindowPaintHold* of(QWidget* window) {
+        static const QString name = QStringLiteral("richEditPaintHold");
+        auto* hold = window->findChild<WindowPaintHold*>(name, Qt::FindDirectChildrenOnly);
+        if (!hold) {
+            hold = new WindowPaintHold(window);
+            hold->setObjectName(name);
+            window->installEventFilter(hold);
+        }
+        return hold;
+    }
+    // `paint` lets the view go at another view's paint slot.
+    void hold(const QObject* view, std::function<void()> paint) {
+        m_holders.emplace_back(view, std::move(paint));
+    }
+    void release(const QObject* view, bool withOthers) {
+        std::erase_if(m_holders, [view](const auto& h) { return h.first == view; });
+        if (withOthers)
+            for (const auto& h : std::exchange(m_holders, {}))
+                h.second();
+        if (m_holders.empty() && m_kept) {
+            m_kept = false;
+            QCoreApplication::postEvent(parent(), new QEvent(QEvent::UpdateRequest),
+                                        Qt::LowEventPriority);
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parent() && e->type() == QEvent::UpdateRequest && !m_holders.empty()) {
+            m_kept = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    explicit WindowPaintHold(QWidget* window) : QObject(window) {}
+    std::vector<std::pair<const QObject*, std::function<void()>>> m_holders;
+    bool m_kept = false;
+};
 
 // Appends mark the box as appending, so that only other changes end the
 // wait for a trail byte.
@@ -182,6 +284,8 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
     setLineWrapMode(QTextEdit::WidgetWidth);
     // As the rich-edit control by default: Tab moves to the next control.
     setTabChangesFocus(true);
+    m_scrollBar = new ViewScrollBar;
+    setVerticalScrollBar(m_scrollBar);
     m_paintTimer = new QTimer(this);
     m_paintTimer->setSingleShot(true);
     m_paintTimer->setTimerType(Qt::PreciseTimer);
@@ -191,6 +295,12 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
         if (!m_appending)
             m_pendingLead = -1;
     });
+}
+
+RichEdit::~RichEdit() {
+    // A view that goes while it holds its window's repaints lets them go.
+    if (m_hold)
+        static_cast<WindowPaintHold*>(m_hold.data())->release(this, false);
 }
 
 void RichEdit::setBound(int characters, int paragraphs) {
@@ -249,6 +359,12 @@ void RichEdit::appendToLastLine(const AnsiString& text) {
 }
 
 void RichEdit::appendPlain(const QString& text, bool newLine, bool replaceLast) {
+    followScrollBarPolicy();
+    // The scroll bar shows where the append leaves it, not each step.
+    auto* scrollBar =
+        verticalScrollBar() == m_scrollBar ? static_cast<ViewScrollBar*>(m_scrollBar) : nullptr;
+    if (scrollBar)
+        scrollBar->hold();
     QTextDocument* doc = document();
     NoUndo noUndo(doc);
     const Appending appending(m_appending);
@@ -287,6 +403,8 @@ void RichEdit::appendPlain(const QString& text, bool newLine, bool replaceLast) 
         setTextCursor(c);
     }
     schedulePaint();
+    if (scrollBar && !m_held)
+        scrollBar->release();
 }
 
 // Cuts each long paragraph from `from` on where the view wraps it anyway, at
@@ -368,27 +486,55 @@ void RichEdit::trimToBound() {
     c.endEditBlock();
 }
 
-void RichEdit::schedulePaint() {
-    // A repaint asked for and not done yet takes this text along (unless it
-    // never comes: a view no one sees).
-    if (m_held || (m_paintDue && m_sincePaint.elapsed() < 2 * kPaintInterval))
+// A scroll bar that is always on is never shown or hidden, which the scroll
+// area otherwise schedules on every change of its range (a posted call and
+// a wake of the loop with nearly every append).
+void RichEdit::followScrollBarPolicy() {
+    const bool queue = verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn;
+    if (queue == m_showOrHideQueued)
         return;
+    m_showOrHideQueued = queue;
+    if (queue)
+        connect(verticalScrollBar(), SIGNAL(rangeChanged(int, int)), this,
+                SLOT(_q_showOrHideScrollBars()),
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    else
+        disconnect(verticalScrollBar(), SIGNAL(rangeChanged(int, int)), this,
+                   SLOT(_q_showOrHideScrollBars()));
+}
+
+void RichEdit::schedulePaint() {
+    if (m_held)
+        return;
+    // A repaint asked for and not done yet takes this text along, scrolled
+    // to as the paint slot does (unless it never comes: a view no one sees).
+    if (m_paintDue && m_sincePaint.elapsed() < 2 * kPaintInterval) {
+        ensureCursorVisible();
+        return;
+    }
     m_paintDue = false;
     m_held = true;
-    setUpdatesEnabled(false);
+    m_hold = WindowPaintHold::of(window());
+    static_cast<WindowPaintHold*>(m_hold.data())->hold(this, [this] { paintNow(); });
     const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kPaintInterval;
     // Never 0: a zero timer waits for an idle loop, which a flood of
     // receive events does not leave.
     m_paintTimer->start(static_cast<int>(std::max<qint64>(1, kPaintInterval - since)));
 }
 
-// The caret (the newest text) scrolled into view; the view and its scroll
-// bar repaint once, at the next pass of the loop.
+// The caret (the newest text) scrolled into view; what changed repaints
+// once, at the next pass of the loop.
 void RichEdit::paintNow() {
+    if (!m_held)
+        return;
+    m_paintTimer->stop(); // when another view's slot lets this one go
     m_held = false;
     ensureCursorVisible();
+    if (verticalScrollBar() == m_scrollBar)
+        static_cast<ViewScrollBar*>(m_scrollBar)->release();
     m_paintDue = true;
-    setUpdatesEnabled(true);
+    if (QPointer<QObject> hold = std::exchange(m_hold, nullptr))
+        static_cast<WindowPaintHold*>(hold.data())->release(this, true);
     m_sincePaint.start();
 }
 

@@ -26,10 +26,12 @@
 #include "text/exception.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <cstdint>
 
+class QScrollBar;
 class QTimer;
 
 namespace platform {
@@ -54,6 +56,7 @@ class RichEdit : public QTextEdit {
     Q_OBJECT
 public:
     explicit RichEdit(QWidget* parent = nullptr);
+    ~RichEdit() override;
 
     // Lines joined by CR LF.
     AnsiString text() const;
@@ -125,6 +128,7 @@ private:
     void cutLongParagraphs(QTextBlock from);
     void trimToBound();
     void startOwnLine(const QTextBlock& block);
+    void followScrollBarPolicy();
     void schedulePaint();
     void paintNow();
 
@@ -132,10 +136,13 @@ private:
     int m_boundParagraphs = 0;
     int m_pendingLead = -1; // lead byte that ended the last append, or -1
     bool m_appending = false;
-    bool m_held = false;     // repaints held until the next paint slot
-    bool m_paintDue = false; // released and not painted yet
+    bool m_showOrHideQueued = true; // the scroll area's own wiring
+    bool m_held = false;            // repaints held until the next paint slot
+    bool m_paintDue = false;        // released and not painted yet
     std::uint64_t m_changes = 0;
     QTimer* m_paintTimer = nullptr;
+    QPointer<QObject> m_hold; // the window's paint hold this view holds
+    QScrollBar* m_scrollBar = nullptr;
     QElapsedTimer m_sincePaint;
 };
 
