@@ -722,9 +722,18 @@ TEST_F(MainForm, ASendToAFarEndThatStopsReadingEndsAfterTheStallLimitWithTheWind
     ASSERT_GE(filler, 0);
     const std::string block(256, 'f');
     std::size_t held = 0;
-    for (ssize_t n; (n = ::write(filler, block.data(), block.size())) > 0;)
-        held += static_cast<std::size_t>(n);
-    EXPECT_EQ(errno, EAGAIN);
+    // The driver moves what it holds on to the far end's line buffer a
+    // little later, which makes room again: full means full for a while.
+    for (int quietRounds = 0; quietRounds < 3;) {
+        std::size_t round = 0;
+        ssize_t n = 0;
+        while ((n = ::write(filler, block.data(), block.size())) > 0)
+            round += static_cast<std::size_t>(n);
+        EXPECT_EQ(errno, EAGAIN);
+        held += round;
+        quietRounds = round == 0 ? quietRounds + 1 : 0;
+        testgui::spin(50);
+    }
     ::close(filler);
 
     const std::string text(256, 'n'); // sixteen chunks
