@@ -9,8 +9,10 @@
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -153,8 +155,16 @@ TEST(Form, ShowModalDisablesTheOtherWindowsUntilItClosesWhileTimersTick) {
         mainDisabled = !main.isEnabled();
         aboutEnabled = about.isEnabled() && about.isVisible();
         ticksAtShow = ticks;
-        QTimer::singleShot(200, &about, [&] { about.close(); });
     });
+    // Closed once a tick has come while it showed (or after 5 s, failing).
+    QElapsedTimer shown;
+    shown.start();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &about, [&] {
+        if ((ticksAtShow >= 0 && ticks > ticksAtShow) || shown.elapsed() > 5000)
+            about.close();
+    });
+    closer.start(10);
     about.showModal();
     t.setEnabled(false);
     EXPECT_TRUE(mainDisabled);
