@@ -8,8 +8,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <algorithm>
-
 namespace portlook {
 
 void selectStoredItem(QComboBox* box, std::int32_t index) {
@@ -25,10 +23,7 @@ void selectStoredItem(QComboBox* box, std::int32_t index) {
 
 void setStoredBounds(platform::ui::Form& form, std::int32_t top, std::int32_t left,
                      std::int32_t width, std::int32_t height) {
-    // Within these every sum below stays in range.
-    constexpr int kMax = QWIDGETSIZE_MAX;
-    const QRect stored(std::clamp(left, -kMax, kMax), std::clamp(top, -kMax, kMax),
-                       std::clamp(width, 0, kMax), std::clamp(height, 0, kMax));
+    const QRect stored = platform::ui::Form::boundedOuter(left, top, width, height);
     form.setOuterTop(stored.top());
     form.setOuterLeft(stored.left());
     form.setOuterWidth(stored.width());

@@ -147,12 +147,14 @@ bool Form::inNormalState() const {
     return !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
+QRect Form::boundedOuter(int left, int top, int width, int height) {
+    return QRect(std::clamp(left, -kMaxExtent, kMaxExtent),
+                 std::clamp(top, -kMaxExtent, kMaxExtent), std::clamp(width, 0, kMaxExtent),
+                 std::clamp(height, 0, kMaxExtent));
+}
+
 void Form::setOuterBounds(int left, int top, int width, int height) {
-    width = std::clamp(width, 0, kMaxExtent);
-    height = std::clamp(height, 0, kMaxExtent);
-    left = std::clamp(left, -kMaxExtent, kMaxExtent);
-    top = std::clamp(top, -kMaxExtent, kMaxExtent);
-    const QRect outer(left, top, width, height);
+    const QRect outer = boundedOuter(left, top, width, height);
     // Before the frame is known, keep the outer rectangle asked for and apply
     // it again once it is, so a stored size does not grow by the frame at
     // every run.
@@ -161,8 +163,9 @@ void Form::setOuterBounds(int left, int top, int width, int height) {
     if (inNormalState() || !isVisible())
         m_normalOuter = outer;
     const QMargins m = frameMargins();
-    setGeometry(left + m.left(), top + m.top(), std::max(0, width - m.left() - m.right()),
-                std::max(0, height - m.top() - m.bottom()));
+    setGeometry(outer.left() + m.left(), outer.top() + m.top(),
+                std::max(0, outer.width() - m.left() - m.right()),
+                std::max(0, outer.height() - m.top() - m.bottom()));
     realign(this);
     notifyResize();
 }

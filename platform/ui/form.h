@@ -43,6 +43,9 @@ public:
     // the frame is known. Stored values of any size are safe: the size is
     // kept within what a window can have.
     void setOuterBounds(int left, int top, int width, int height);
+    // The rectangle setOuterBounds() takes these values for: places and
+    // sizes kept within what a window can have, so no sum overflows.
+    static QRect boundedOuter(int left, int top, int width, int height);
     QRect outerBounds() const;
     void setOuterLeft(int left);
     void setOuterTop(int top);
