@@ -110,7 +110,6 @@ platform::RichEdit* richEdit(QWidget* parent, const char* name) {
     auto* view = named(new platform::RichEdit(parent), name);
     view->setFont(platform::ui::framesFont(ansi("MS Sans Serif"), 13));
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view->setContextMenuPolicy(Qt::NoContextMenu); // a rich-edit box has no menu of its own
     return view;
 }
 

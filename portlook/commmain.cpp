@@ -97,7 +97,6 @@ Panel* panel(QWidget* parent, const char* name, Align align, int size) {
 platform::RichEdit* richEdit(QWidget* parent, const char* name) {
     auto* edit = named(new platform::RichEdit(parent), name);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edit->setContextMenuPolicy(Qt::NoContextMenu); // a rich-edit box has no menu of its own
     return edit;
 }
 

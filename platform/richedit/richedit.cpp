@@ -282,8 +282,10 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
     (void)accessible;
     setAcceptRichText(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
-    // As the rich-edit control by default: Tab moves to the next control.
+    // As the rich-edit control by default: Tab moves to the next control,
+    // and a right click opens no menu unless the window gives it one.
     setTabChangesFocus(true);
+    setContextMenuPolicy(Qt::NoContextMenu);
     m_scrollBar = new ViewScrollBar;
     setVerticalScrollBar(m_scrollBar);
     m_paintTimer = new QTimer(this);
