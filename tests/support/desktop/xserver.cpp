@@ -111,16 +111,27 @@ XServer::~XServer() {
 void XServer::startWindowManager() {
     if (m_wm > 0)
         return;
-    m_wm = spawn({"openbox", "--sm-disable"}, m_display);
-    // A window manager has taken the screen when the root window names its
-    // check window.
+    // openbox names its check window on the root before it manages new
+    // windows; the command it runs once started says it is ready for them.
+    char ready[] = "/tmp/openbox-ready-XXXXXX";
+    const int fd = mkstemp(ready);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    close(fd);
+    unlink(ready);
+    m_wm =
+        spawn({"openbox", "--sm-disable", "--startup", std::string("touch ") + ready}, m_display);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string out = runTool(m_display, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-        if (out.find("window id") != std::string::npos)
+        if (access(ready, F_OK) == 0 &&
+            runTool(m_display, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                std::string::npos) {
+            unlink(ready);
             return;
+        }
         std::this_thread::sleep_for(20ms);
     }
+    unlink(ready);
     stopWindowManager();
     throw std::runtime_error("openbox did not take over the screen");
 }
