@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -112,6 +113,39 @@ struct Write {
 struct Paint {
     std::int64_t at;
     std::int64_t rx;
+};
+
+// BENCH_PAINTS=1: every widget's paints and painted area, to tell where
+// painting goes.
+class PaintCensus : public QObject {
+public:
+    struct Count {
+        long paints = 0;
+        double area = 0;
+    };
+    std::map<std::string, Count> counts;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (qEnvironmentVariableIntValue("BENCH_PAINTS") > 1 && o->isWidgetType() &&
+            (e->type() == QEvent::Resize || e->type() == QEvent::Move ||
+             e->type() == QEvent::LayoutRequest || e->type() == QEvent::StyleChange ||
+             e->type() == QEvent::HoverMove || e->type() == QEvent::Show))
+            ++counts[std::string("event ") + std::to_string(e->type()) + " " +
+                     o->metaObject()->className() + " " + o->objectName().toStdString()]
+                  .paints;
+        if (e->type() == QEvent::Paint) {
+            auto* w = static_cast<QWidget*>(o);
+            std::string name = w->metaObject()->className();
+            if (!w->objectName().isEmpty())
+                name += " " + w->objectName().toStdString();
+            if (w->parentWidget())
+                name += " in " + std::string(w->parentWidget()->metaObject()->className());
+            Count& c = counts[name];
+            ++c.paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                c.area += double(r.width()) * r.height();
+        }
+        return false;
+    }
 };
 
 class PaintLog : public QObject {
@@ -235,6 +269,9 @@ int main(int argc, char** argv) {
     std::atomic<std::int64_t> clickPosted{0};
     QObject::connect(&probe, &QPushButton::clicked,
                      [&] { clickDelays.push_back((nowNs() - clickPosted.load()) / 1e6); });
+    PaintCensus census;
+    if (qEnvironmentVariableIntValue("BENCH_PAINTS"))
+        app.installEventFilter(&census);
     PaintLog log;
     log.rx = rx;
     log.paints.reserve(1 << 20);
@@ -326,7 +363,8 @@ int main(int argc, char** argv) {
             std::printf("STALLED at %lld bytes\n", static_cast<long long>(r));
             break;
         }
-        maxHeight = std::max(maxHeight, view->document()->size().height());
+        // The document as laid out, not brought up to date by the benchmark.
+        maxHeight = std::max(maxHeight, view->QTextEdit::document()->size().height());
         if (std::uint64_t(r) >= milestone) {
             const double c = processCpu() - cpu0;
             const double mb = double(r) / (1024 * 1024);
@@ -403,6 +441,9 @@ int main(int argc, char** argv) {
                 mainCpu / mb, (cpu - mainCpu) / mb);
     if (qEnvironmentVariableIntValue("BENCH_THREADS"))
         printThreads();
+    for (const auto& [name, c] : census.counts)
+        std::printf("    paints %-50s %7ld, %.0f px each\n", name.c_str(), c.paints,
+                    c.area / double(c.paints));
     std::size_t close = 0; // paints right after another one
     for (std::size_t k = 1; k < log.paints.size(); ++k)
         close += log.paints[k].at - log.paints[k - 1].at < 2'000'000;

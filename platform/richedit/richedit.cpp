@@ -306,12 +306,14 @@ RichEdit::~RichEdit() {
 }
 
 void RichEdit::setBound(int characters, int paragraphs) {
+    settle();
     m_boundCharacters = std::max(0, characters);
     m_boundParagraphs = std::max(0, paragraphs);
     trimToBound();
 }
 
 QString RichEdit::logicalText() const {
+    settle();
     QString out;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         if (b != document()->begin() && !rtf::continuesPrevious(b))
@@ -331,6 +333,8 @@ AnsiString RichEdit::text() const {
 }
 
 void RichEdit::setText(const AnsiString& text) {
+    m_appends.clear(); // the new text replaces them too
+    m_appendedCharacters = 0;
     NoUndo noUndo(document());
     setPlainText(toLineFeeds(text));
 }
@@ -348,7 +352,7 @@ AnsiString RichEdit::line(int i) const {
 }
 
 void RichEdit::addLine(const AnsiString& text) {
-    appendPlain(toLineFeeds(text), true);
+    queue({toLineFeeds(text), true, false});
     m_pendingLead = -1;
 }
 
@@ -356,64 +360,96 @@ void RichEdit::appendToLastLine(const AnsiString& text) {
     const bool join = m_pendingLead >= 0 && !text.empty();
     const AnsiString bytes = join ? AnsiString(1, char(m_pendingLead)) + text : text;
     const int lead = text.empty() ? m_pendingLead : loneLeadAtEnd(bytes);
-    appendPlain(toLineFeeds(bytes), false, join);
+    queue({toLineFeeds(bytes), false, join});
     m_pendingLead = lead;
 }
 
-void RichEdit::appendPlain(const QString& text, bool newLine, bool replaceLast) {
+void RichEdit::queue(Append a) {
+    ++m_changes;
+    m_appendedCharacters += a.text.size();
+    m_appends.push_back(std::move(a));
+    // A flood goes in in pieces of a bounded size between two paint slots:
+    // one edit's cost grows with its text.
+    if (m_appendedCharacters >= kAppendPiece)
+        applyAppends();
+    schedulePaint();
+}
+
+void RichEdit::settle() const {
+    if (!m_appends.empty())
+        const_cast<RichEdit*>(this)->applyAppends();
+}
+
+void RichEdit::applyAppends() {
+    if (m_appends.empty())
+        return;
+    const std::vector<Append> appends = std::exchange(m_appends, {});
+    m_appendedCharacters = 0;
     followScrollBarPolicy();
-    // The scroll bar shows where the append leaves it, not each step.
+    // The scroll bar shows where the appends leave it, not each step.
     auto* scrollBar =
         verticalScrollBar() == m_scrollBar ? static_cast<ViewScrollBar*>(m_scrollBar) : nullptr;
     if (scrollBar)
         scrollBar->hold();
-    QTextDocument* doc = document();
+    QTextDocument* doc = QTextEdit::document();
     NoUndo noUndo(doc);
     const Appending appending(m_appending);
     QTextCursor c(doc);
-    // One edit: the batch is laid out once, not line by line.
+    // One edit: the appends are laid out once, not line by line.
     c.beginEditBlock();
-    c.movePosition(QTextCursor::End);
-    const QTextBlock last = doc->lastBlock();
-    const bool empty = doc->characterCount() <= 1;
-    // A break at the very end of the text opens no line of its own.
-    const bool trailingBreak = !empty && last.text().isEmpty() && last != doc->begin();
-    if (!newLine && trailingBreak) {
-        c.movePosition(QTextCursor::PreviousBlock);
-        c.movePosition(QTextCursor::EndOfBlock);
-    } else if (newLine && !empty && !trailingBreak) {
-        c.insertBlock(lineFormat(c.blockFormat(), false));
-    }
-    if (replaceLast && c.position() > 0 &&
-        doc->characterAt(c.position() - 1) == QChar(QChar::ReplacementCharacter))
-        c.deletePreviousChar();
-    const int from = c.block().position();
-    const QStringList pieces = text.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
-            c.insertBlock(lineFormat(c.blockFormat(), false));
-        c.insertText(pieces[i]);
+    int from = -1;
+    for (const Append& a : appends) {
+        const int at = insertAppend(c, a);
+        if (from < 0)
+            from = at;
     }
     c.endEditBlock();
     cutLongParagraphs(doc->findBlock(from));
     trimToBound();
     // The caret goes to the end with every append, as in the rich-edit
     // control; once there it follows the appends by itself.
-    const QTextCursor caret = textCursor();
+    const QTextCursor caret = QTextEdit::textCursor();
     if (caret.hasSelection() || caret.position() != doc->characterCount() - 1) {
         c.movePosition(QTextCursor::End);
-        setTextCursor(c);
+        QTextEdit::setTextCursor(c);
     }
-    schedulePaint();
     if (scrollBar && !m_held)
         scrollBar->release();
+}
+
+int RichEdit::insertAppend(QTextCursor& c, const Append& a) {
+    QTextDocument* doc = QTextEdit::document();
+    c.movePosition(QTextCursor::End);
+    const QTextBlock last = doc->lastBlock();
+    const bool empty = doc->characterCount() <= 1;
+    // A break at the very end of the text opens no line of its own.
+    const bool trailingBreak = !empty && last.text().isEmpty() && last != doc->begin();
+    if (!a.newLine && trailingBreak) {
+        c.movePosition(QTextCursor::PreviousBlock);
+        c.movePosition(QTextCursor::EndOfBlock);
+    } else if (a.newLine && !empty && !trailingBreak) {
+        c.insertBlock(lineFormat(c.blockFormat(), false));
+    }
+    if (a.replaceLast && c.position() > 0 &&
+        doc->characterAt(c.position() - 1) == QChar(QChar::ReplacementCharacter))
+        c.deletePreviousChar();
+    const int from = c.block().position();
+    for (qsizetype at = 0;;) {
+        const qsizetype end = a.text.indexOf(QLatin1Char('\n'), at);
+        c.insertText(a.text.mid(at, end < 0 ? -1 : end - at));
+        if (end < 0)
+            break;
+        c.insertBlock(lineFormat(c.blockFormat(), false));
+        at = end + 1;
+    }
+    return from;
 }
 
 // Cuts each long paragraph from `from` on where the view wraps it anyway, at
 // the start of its last row: the view looks the same and the next append
 // lays out only the short remainder.
 void RichEdit::cutLongParagraphs(QTextBlock from) {
-    QTextDocument* doc = document();
+    QTextDocument* doc = QTextEdit::document();
     std::vector<std::pair<int, QTextBlockFormat>> cuts;
     for (QTextBlock b = from; b.isValid(); b = b.next()) {
         if (b.length() - 1 <= kSoftParagraph)
@@ -444,7 +480,7 @@ void RichEdit::cutLongParagraphs(QTextBlock from) {
 void RichEdit::trimToBound() {
     if (m_boundCharacters <= 0 && m_boundParagraphs <= 0)
         return;
-    QTextDocument* doc = document();
+    QTextDocument* doc = QTextEdit::document();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     const int characters = doc->characterCount();
     const int paragraphs = doc->blockCount();
@@ -511,6 +547,7 @@ void RichEdit::schedulePaint() {
     // A repaint asked for and not done yet takes this text along, scrolled
     // to as the paint slot does (unless it never comes: a view no one sees).
     if (m_paintDue && m_sincePaint.elapsed() < 2 * kPaintInterval) {
+        applyAppends();
         ensureCursorVisible();
         return;
     }
@@ -530,6 +567,9 @@ void RichEdit::paintNow() {
     if (!m_held)
         return;
     m_paintTimer->stop(); // when another view's slot lets this one go
+    // Taken while still held: the scroll bar shows only where the scroll
+    // to the newest text leaves it.
+    applyAppends();
     m_held = false;
     ensureCursorVisible();
     if (verticalScrollBar() == m_scrollBar)
@@ -540,7 +580,44 @@ void RichEdit::paintNow() {
     m_sincePaint.start();
 }
 
+namespace {
+
+// Events whose handling reads the content (a paint shows what the document
+// has, and its paint slot comes soon).
+bool readsContent(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::InputMethodQuery:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::ToolTip:
+    case QEvent::WhatsThis:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool RichEdit::event(QEvent* e) {
+    if (readsContent(e->type()))
+        settle();
+    return QTextEdit::event(e);
+}
+
 bool RichEdit::viewportEvent(QEvent* e) {
+    if (readsContent(e->type()))
+        settle();
     if (e->type() == QEvent::Paint && m_paintDue) {
         m_paintDue = false;
         m_sincePaint.start(); // the next slot counts from the paint itself
@@ -548,13 +625,18 @@ bool RichEdit::viewportEvent(QEvent* e) {
     return QTextEdit::viewportEvent(e);
 }
 
-int RichEdit::toDocument(int logical) const {
+int RichEdit::toDocument(int logical, bool after) const {
     int joins = 0; // continuation separators before the block
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         if (rtf::continuesPrevious(b))
             ++joins;
         const int start = b.position() - joins;
-        if (logical <= start + b.length() - 1 || !b.next().isValid())
+        const int end = start + b.length() - 1;
+        // At a cut the end of one paragraph and the start of the next are
+        // one place; `after` takes the side of the text that follows.
+        if (after && logical == end && b.next().isValid() && rtf::continuesPrevious(b.next()))
+            continue;
+        if (logical <= end || !b.next().isValid())
             return std::min(b.position() + std::max(0, logical - start),
                             b.position() + b.length() - 1);
     }
@@ -573,6 +655,7 @@ int RichEdit::toLogical(int document) const {
 }
 
 QMimeData* RichEdit::createMimeDataFromSelection() const {
+    settle();
     const QTextCursor c = textCursor();
     bool cut = false;
     for (QTextBlock b = document()->findBlock(c.selectionStart()).next();
@@ -627,6 +710,79 @@ void RichEdit::startOwnLine(const QTextBlock& block) {
     c.endEditBlock();
 }
 
+QTextDocument* RichEdit::document() const {
+    settle();
+    return QTextEdit::document();
+}
+
+QString RichEdit::toPlainText() const {
+    settle();
+    return QTextEdit::toPlainText();
+}
+
+QTextCursor RichEdit::textCursor() const {
+    settle();
+    return QTextEdit::textCursor();
+}
+
+void RichEdit::setTextCursor(const QTextCursor& cursor) {
+    settle();
+    QTextEdit::setTextCursor(cursor);
+}
+
+void RichEdit::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode) {
+    settle();
+    QTextEdit::moveCursor(operation, mode);
+}
+
+QRect RichEdit::cursorRect(const QTextCursor& cursor) const {
+    settle();
+    return QTextEdit::cursorRect(cursor);
+}
+
+QRect RichEdit::cursorRect() const {
+    settle();
+    return QTextEdit::cursorRect();
+}
+
+void RichEdit::clear() {
+    m_appends.clear();
+    m_appendedCharacters = 0;
+    m_pendingLead = -1;
+    ++m_changes;
+    QTextEdit::clear();
+}
+
+void RichEdit::selectAll() {
+    settle();
+    QTextEdit::selectAll();
+}
+
+void RichEdit::copy() {
+    settle();
+    QTextEdit::copy();
+}
+
+void RichEdit::cut() {
+    settle();
+    QTextEdit::cut();
+}
+
+void RichEdit::paste() {
+    settle();
+    QTextEdit::paste();
+}
+
+void RichEdit::undo() {
+    settle();
+    QTextEdit::undo();
+}
+
+void RichEdit::redo() {
+    settle();
+    QTextEdit::redo();
+}
+
 int RichEdit::selStart() const {
     return toLogical(textCursor().selectionStart());
 }
@@ -637,8 +793,8 @@ int RichEdit::selLength() const {
 
 void RichEdit::setSelection(int start, int length) {
     QTextCursor c(document());
-    c.setPosition(toDocument(start));
-    c.setPosition(toDocument(start + length), QTextCursor::KeepAnchor);
+    c.setPosition(toDocument(start, length > 0));
+    c.setPosition(toDocument(start + length, length < 0), QTextCursor::KeepAnchor);
     setTextCursor(c);
     ensureCursorVisible();
 }
@@ -662,6 +818,7 @@ void RichEdit::saveToFile(const QString& path) const {
 }
 
 void RichEdit::loadFromFile(const QString& path) {
+    settle(); // a failed load leaves the content as it was
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileOpenError(withPath("不能打开文件 ", path));

@@ -13,9 +13,14 @@
 // grows (a later change of width only moves where a long line shows a
 // break, never its text).
 //
-// Appends change the text at once; what is painted follows at the screen's
-// pace: a view that takes appends repaints (and scrolls to its newest text)
-// at most once per kPaintInterval, and never later than that after a change.
+// Appends change the text at once, as every reader of the box sees it; the
+// document behind the view takes them at the screen's pace: a view that
+// takes appends lays out, repaints and scrolls to its newest text at most
+// once per kPaintInterval, and never later than that after a change. Every
+// member that reads or changes the content, and every input the view
+// handles, first brings the document up to date; so do the QTextEdit
+// members shadowed below (document() among them), so that no caller sees
+// the document without the appends before it.
 //
 // A box that receives without end can be bounded (setBound): an append that
 // takes it past the bound drops the oldest text first, whole lines where
@@ -30,6 +35,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <cstdint>
+#include <vector>
 
 class QScrollBar;
 class QTimer;
@@ -96,6 +102,9 @@ public:
 
     // Paragraph length beyond which appends start a new internal paragraph.
     static constexpr int kSoftParagraph = 128;
+    // Appends of this many characters go into the document at once, without
+    // waiting for the paint slot.
+    static constexpr int kAppendPiece = 8192;
     // Shortest time between two repaints of a view that takes appends.
     static constexpr int kPaintInterval = 16; // ms
     // Text layout counts in fixed point that overflows at 2^25 pixels; a
@@ -110,21 +119,53 @@ public:
     // from the text until the next change.
     std::uint64_t changeCount() const { return m_changes; }
 
+    // The QTextEdit members that see the content, with the appends made so
+    // far in it.
+    QTextDocument* document() const;
+    QString toPlainText() const;
+    QTextCursor textCursor() const;
+    void setTextCursor(const QTextCursor& cursor);
+    void moveCursor(QTextCursor::MoveOperation operation,
+                    QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
+    QRect cursorRect(const QTextCursor& cursor) const;
+    QRect cursorRect() const;
+
+public slots:
+    void clear();
+    void selectAll();
+    void copy();
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+
 protected:
     // Copy, cut and drag carry the logical text: no break at an internal cut.
     QMimeData* createMimeDataFromSelection() const override;
     // The caret steps, deletes and selects over an internal cut as over any
     // other place of the line: one key, one character.
     void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
 
 private:
     friend class RichEditAccessible;
-    int toDocument(int logical) const;
+    int toDocument(int logical, bool after = false) const;
     int toLogical(int document) const;
-    // replaceLast: the last character is the lone lead byte of the append
-    // before, which `text` (its bytes joined with the new ones) replaces.
-    void appendPlain(const QString& text, bool newLine, bool replaceLast = false);
+    // An append the document has not taken yet. replaceLast: the last
+    // character is the lone lead byte of the append before, which `text`
+    // (its bytes joined with the new ones) replaces.
+    struct Append {
+        QString text;
+        bool newLine = false;
+        bool replaceLast = false;
+    };
+    void queue(Append a);
+    // The document takes the appends made so far, as one edit.
+    void settle() const;
+    void applyAppends();
+    // Inserts at the end; returns the position of the first block it changed.
+    int insertAppend(QTextCursor& c, const Append& a);
     void cutLongParagraphs(QTextBlock from);
     void trimToBound();
     void startOwnLine(const QTextBlock& block);
@@ -134,7 +175,9 @@ private:
 
     int m_boundCharacters = 0;
     int m_boundParagraphs = 0;
-    int m_pendingLead = -1; // lead byte that ended the last append, or -1
+    int m_pendingLead = -1;        // lead byte that ended the last append, or -1
+    std::vector<Append> m_appends; // not in the document yet
+    qsizetype m_appendedCharacters = 0;
     bool m_appending = false;
     bool m_showOrHideQueued = true; // the scroll area's own wiring
     bool m_held = false;            // repaints held until the next paint slot

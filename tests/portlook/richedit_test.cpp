@@ -316,6 +316,8 @@ TEST_F(View, AScreenReaderReadsTheLogicalLineWithoutTheInternalCuts) {
     for (int i = 0; i < 300; ++i) {
         view.appendToLastLine("7E ");
         line += "7E ";
+        if (i % 50 == 49)
+            view.document(); // a reader takes the appends in, and the line is cut
     }
     view.addLine("next");
     ASSERT_GT(view.document()->blockCount(), 3); // cut internally
