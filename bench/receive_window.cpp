@@ -344,8 +344,9 @@ int main(int argc, char** argv) {
         }
     });
 
-    // Milestones: 1, 2, 4, 8, 16, 32, 64 MB (or thousands of answers).
-    std::uint64_t milestone = answers ? 10000 * answer.size() : 1024 * 1024;
+    // Milestones: 1, 2, 4, 8, 16, 32, 64 MB, or every 10,000 answers.
+    const std::uint64_t answerStep = 10000 * answer.size();
+    std::uint64_t milestone = answers ? answerStep : 1024 * 1024;
     double lastCpu = cpu0;
     std::uint64_t lastBytes = 0;
     double maxHeight = 0;
@@ -376,7 +377,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             lastCpu = c + cpu0;
             lastBytes = std::uint64_t(r);
-            milestone *= 2;
+            milestone = answers ? milestone + answerStep : milestone * 2;
         }
     }
     // Let the last paint happen.

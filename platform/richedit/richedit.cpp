@@ -21,6 +21,9 @@
 #include <QTimer>
 
 #include <functional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -522,6 +525,12 @@ void RichEdit::trimToBound() {
     c.removeSelectedText();
     c.setBlockFormat(format);
     c.endEditBlock();
+#ifdef __GLIBC__
+    // The dropped text leaves its memory free all through the heap, where
+    // the allocator keeps it: a box that trims for days would hold the
+    // high-water mark of each trim. A trim is rare; hand the pages back.
+    malloc_trim(0);
+#endif
 }
 
 // A scroll bar that is always on is never shown or hidden, which the scroll

@@ -305,6 +305,10 @@ TEST_F(ComPortTest, FarEndClosedMidStreamLeavesThePortClosedWithoutSpinning) {
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.outBuffUsed(), 0);
 
+    // What the driver still held is delivered first (up to a megabyte, byte
+    // by byte here); only then is the process to be quiet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.charReady() == 0; }, 30000));
+    QTest::qWait(50);
     const double before = cpuSeconds();
     QTest::qWait(1000);
     EXPECT_LT(cpuSeconds() - before, 0.25); // a spinning thread takes ~1 s
