@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
@@ -84,7 +86,7 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
 // less than a pixel of the handle.
 class ViewScrollBar : public QScrollBar {
 public:
-    ViewScrollBar() : QScrollBar(Qt::Vertical) {}
+    explicit ViewScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
 
     // While the view's repaints are held, changes are only noted: a range
     // that grows moves the handle up, and the scroll to the newest text at
@@ -114,14 +116,47 @@ protected:
             return;
         m_handle = handle;
         m_ends = ends;
+        m_look = QPixmap();
         QScrollBar::sliderChange(change);
     }
     void resizeEvent(QResizeEvent* e) override {
         m_handle = QRect(); // the next change repaints
         QScrollBar::resizeEvent(e);
     }
+    // A bar that shows nothing new is repainted all the same whenever the
+    // scroll area lays out its bars (with both bars on, with each change of
+    // the text's height, as each is raised over the other): it then shows
+    // its last look again instead of drawing it anew. Under the mouse (a
+    // part lit or pressed) it is drawn as Qt draws it; any other event
+    // (style, palette, size) may change the look.
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::Paint)
+            m_look = QPixmap();
+        return QScrollBar::event(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        if (underMouse() || isSliderDown() || mouseGrabber() == this) {
+            m_look = QPixmap();
+            QScrollBar::paintEvent(e);
+            return;
+        }
+        if (m_look.isNull()) {
+            const qreal ratio = devicePixelRatioF();
+            m_look = QPixmap(size() * ratio);
+            m_look.setDevicePixelRatio(ratio);
+            m_look.fill(Qt::transparent);
+            QPainter p(&m_look);
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            option.subControls = QStyle::SC_All;
+            option.activeSubControls = QStyle::SC_None;
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
+        }
+        QPainter(this).drawPixmap(0, 0, m_look);
+    }
 
 private:
+    QPixmap m_look;
     QRect m_handle;
     int m_ends = -1;
     bool m_held = false;
@@ -289,8 +324,11 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
     // and a right click opens no menu unless the window gives it one.
     setTabChangesFocus(true);
     setContextMenuPolicy(Qt::NoContextMenu);
-    m_scrollBar = new ViewScrollBar;
+    m_scrollBar = new ViewScrollBar(Qt::Vertical);
     setVerticalScrollBar(m_scrollBar);
+    // A wrapped view's horizontal bar has nothing to show, yet the text
+    // sets its steps with every change.
+    setHorizontalScrollBar(new ViewScrollBar(Qt::Horizontal));
     m_paintTimer = new QTimer(this);
     m_paintTimer->setSingleShot(true);
     m_paintTimer->setTimerType(Qt::PreciseTimer);
@@ -534,20 +572,23 @@ void RichEdit::trimToBound() {
 }
 
 // A scroll bar that is always on is never shown or hidden, which the scroll
-// area otherwise schedules on every change of its range (a posted call and
-// a wake of the loop with nearly every append).
+// area otherwise schedules on every change of its range (a posted call, a
+// wake of the loop and a repaint of both bars and the frame, with nearly
+// every append).
 void RichEdit::followScrollBarPolicy() {
-    const bool queue = verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn;
-    if (queue == m_showOrHideQueued)
-        return;
-    m_showOrHideQueued = queue;
-    if (queue)
-        connect(verticalScrollBar(), SIGNAL(rangeChanged(int, int)), this,
-                SLOT(_q_showOrHideScrollBars()),
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    else
-        disconnect(verticalScrollBar(), SIGNAL(rangeChanged(int, int)), this,
-                   SLOT(_q_showOrHideScrollBars()));
+    const auto follow = [this](QScrollBar* bar, Qt::ScrollBarPolicy policy, bool& queued) {
+        const bool queue = policy != Qt::ScrollBarAlwaysOn;
+        if (queue == queued)
+            return;
+        queued = queue;
+        if (queue)
+            connect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()),
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        else
+            disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+    };
+    follow(verticalScrollBar(), verticalScrollBarPolicy(), m_showOrHideQueued);
+    follow(horizontalScrollBar(), horizontalScrollBarPolicy(), m_showOrHideQueuedAcross);
 }
 
 void RichEdit::schedulePaint() {

@@ -180,8 +180,9 @@ private:
     qsizetype m_appendedCharacters = 0;
     bool m_appending = false;
     bool m_showOrHideQueued = true; // the scroll area's own wiring
-    bool m_held = false;            // repaints held until the next paint slot
-    bool m_paintDue = false;        // released and not painted yet
+    bool m_showOrHideQueuedAcross = true;
+    bool m_held = false;     // repaints held until the next paint slot
+    bool m_paintDue = false; // released and not painted yet
     std::uint64_t m_changes = 0;
     QTimer* m_paintTimer = nullptr;
     QPointer<QObject> m_hold; // the window's paint hold this view holds

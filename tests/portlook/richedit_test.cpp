@@ -421,6 +421,39 @@ TEST(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
     EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect())) << "the newest line in view";
 }
 
+TEST_F(View, ScrollBarsShowWhatAFreshlyDrawnBarShows) {
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const auto fresh = [](const QScrollBar* bar) {
+        QScrollBar drawn(bar->orientation());
+        drawn.setRange(bar->minimum(), bar->maximum());
+        drawn.setPageStep(bar->pageStep());
+        drawn.setValue(bar->value());
+        drawn.setEnabled(bar->isEnabled());
+        drawn.resize(bar->size());
+        return drawn.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto shown = [](QScrollBar* bar) {
+        return bar->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (int i = 0; i < 300; ++i) {
+        view.addLine("01 03 04 12 34 FF " + std::to_string(i));
+        if (i % 30 == 0)
+            QTest::qWait(20); // paint slots come and go meanwhile
+    }
+    QTest::qWait(50);
+    QScrollBar* bar = view.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(shown(bar), fresh(bar));
+    EXPECT_EQ(shown(view.horizontalScrollBar()), fresh(view.horizontalScrollBar()));
+    // A handle that moves is drawn where it now stands.
+    bar->setValue(bar->minimum());
+    EXPECT_EQ(shown(bar), fresh(bar));
+    view.addLine("more"); // scrolls back to the newest text
+    QTest::qWait(50);
+    EXPECT_GT(bar->value(), bar->maximum() / 2);
+    EXPECT_EQ(shown(bar), fresh(bar));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- loading and saving files
