@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -119,6 +120,11 @@ public:
             setenv("HOME", home.toLocal8Bit().constData(), 1);
             unsetenv("XDG_CONFIG_HOME");
             const std::string path = program.toStdString();
+            // A program whose user was changed cannot be traced by the leak
+            // checker's stop-the-world at exit, which then fails now and
+            // again; leaks are checked in the runs as the test's own user.
+            if (const char* options = std::getenv("ASAN_OPTIONS"); options && asNobody)
+                setenv("ASAN_OPTIONS", (std::string(options) + ":detect_leaks=0").c_str(), 1);
             if (asNobody && ::geteuid() == 0)
                 execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                        path.c_str(), nullptr);
