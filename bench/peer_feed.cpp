@@ -22,7 +22,9 @@
 // (and the log) open: that process is the peer measured. Nothing lost is
 // checked as far as a peer lets it: every write went out without the line
 // staying full (the peer kept reading), the line's input queue is empty at
-// the end (the peer read every byte), and the log holds what was sent.
+// the end (the peer read every byte), and the log holds what was sent. The
+// clock stops once the peer idles after the last byte, as a peer may read
+// far ahead of what it has shown.
 #include "ptypair.h"
 
 #include <algorithm>
@@ -260,10 +262,22 @@ int main(int argc, char** argv) {
         queued = 0;
         ::ioctl(slave, FIONREAD, &queued);
     } while (queued > 0 && Clock::now() < drainUntil);
-    // What the peer still paints for the last bytes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A peer may read ahead into a buffer of its own and show the bytes
+    // later: its cost runs until it idles (one clock tick at most in 300 ms).
+    double cpuEnd = processCpu(pid);
+    const auto settleUntil = Clock::now() + std::chrono::minutes(10);
+    while (Clock::now() < settleUntil) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const double now = processCpu(pid);
+        if (now < 0)
+            break; // gone
+        const bool idle = now - cpuEnd <= 1.5 / double(sysconf(_SC_CLK_TCK));
+        cpuEnd = now;
+        if (idle)
+            break;
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double cpu = processCpu(pid) - cpu0;
+    const double cpu = cpuEnd - cpu0;
     const double xCpu = xPid ? processCpu(xPid) - x0 : 0;
     const double mb = double(sent) / (1024 * 1024);
 
