@@ -592,8 +592,14 @@ void RichEdit::followScrollBarPolicy() {
 }
 
 void RichEdit::schedulePaint() {
-    if (m_held)
+    if (m_held) {
+        // Under a flood of receive events Qt holds its timers back until the
+        // loop is idle, which it never is: the append that finds the paint
+        // slot come takes it.
+        if (m_sincePaint.isValid() && m_sincePaint.elapsed() >= kPaintInterval)
+            paintNow();
         return;
+    }
     // A repaint asked for and not done yet takes this text along, scrolled
     // to as the paint slot does (unless it never comes: a view no one sees).
     if (m_paintDue && m_sincePaint.elapsed() < 2 * kPaintInterval) {

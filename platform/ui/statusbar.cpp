@@ -153,11 +153,18 @@ void StatusBar::setPanelText(int i, const AnsiString& t) {
     // A counter changes once per receive event; the screen needs it only
     // once a frame.
     m_dirty += panelRect(i);
-    if (m_repaint.isActive())
-        return;
     const auto since = m_sinceRepaint.isValid()
                            ? std::chrono::milliseconds(m_sinceRepaint.elapsed())
                            : kRepaintInterval;
+    if (m_repaint.isActive()) {
+        // Under a flood Qt holds its timers back until the loop is idle: the
+        // change that finds the slot come takes it.
+        if (since >= kRepaintInterval) {
+            m_repaint.stop();
+            repaintDirty();
+        }
+        return;
+    }
     m_repaint.start(std::max(std::chrono::milliseconds(0), kRepaintInterval - since));
 }
 
