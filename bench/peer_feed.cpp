@@ -25,6 +25,7 @@
 // the end (the peer read every byte), and the log holds what was sent. The
 // clock stops once the peer idles after the last byte, as a peer may read
 // far ahead of what it has shown.
+#include "feed.h"
 #include "ptypair.h"
 
 #include <algorithm>
@@ -51,13 +52,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// The same bytes as bench_receive_window's feeds.
-std::uint8_t feedByte(std::uint64_t i, bool hex) {
-    if (hex)
-        return static_cast<std::uint8_t>((i * 31 + 7) & 0xFF);
-    static const std::string line = "T=23.5C P=101.3kPa RH=45% ch07 OK 0123456789 abcdefgh\r\n";
-    return static_cast<std::uint8_t>(line[i % line.size()]);
-}
+using bench::feedByte;
 
 // utime + stime of every thread of the process, in seconds; -1 once it is gone.
 double processCpu(long pid) {

@@ -18,6 +18,7 @@
 #include "chanpatrol/form_main.h"
 #include "portlook/commmain.h"
 
+#include "feed.h"
 #include "ptypair.h"
 #include "richedit/richedit.h"
 #include "ui/application.h"
@@ -84,13 +85,7 @@ std::int64_t nowNs() {
         .count();
 }
 
-// The bytes of the feed: varied hexadecimal bytes, or text lines.
-std::uint8_t feedByte(std::uint64_t i, bool hex) {
-    if (hex)
-        return static_cast<std::uint8_t>((i * 31 + 7) & 0xFF);
-    static const std::string line = "T=23.5C P=101.3kPa RH=45% ch07 OK 0123456789 abcdefgh\r\n";
-    return static_cast<std::uint8_t>(line[i % line.size()]);
-}
+using bench::feedByte;
 
 std::vector<std::uint8_t> patrolAnswer() {
     std::vector<std::uint8_t> a{0xAC, 0x01, 32};
