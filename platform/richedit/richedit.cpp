@@ -3,6 +3,7 @@
 #include "files/replacefile.h"
 #include "richedit/rtf.h"
 #include "richedit/textbuilder.h"
+#include "ui/accessiblefactory.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -77,8 +78,6 @@ int loneLeadAtEnd(const AnsiString& bytes) {
     const auto b = static_cast<unsigned char>(bytes[last]);
     return b >= 0x81 && b <= 0xFE ? b : -1;
 }
-
-QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
 
 // A scroll bar that repaints only when what it shows changes: the place and
 // size of its handle, whether it can move, at which end it stands. The range
@@ -306,18 +305,14 @@ private:
 
 namespace {
 
-QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
-    if (className == QLatin1String(RichEdit::staticMetaObject.className()))
-        if (auto* edit = qobject_cast<RichEdit*>(object))
-            return new RichEditAccessible(edit);
-    return nullptr;
+QAccessibleInterface* richEditAccessible(RichEdit* edit) {
+    return new RichEditAccessible(edit);
 }
 
 } // namespace
 
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
-    static const bool accessible = (QAccessible::installFactory(accessibleFor), true);
-    (void)accessible;
+    ui::installAccessibleFactory<RichEdit, richEditAccessible>();
     setAcceptRichText(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     // As the rich-edit control by default: Tab moves to the next control,

@@ -1,26 +1,22 @@
 #include "ui/lamp.h"
 
-#include <QAccessible>
+#include "ui/accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QPainter>
-#include <mutex>
 
 namespace platform::ui {
 
 namespace {
 
-QAccessibleInterface* lampAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(Lamp::staticMetaObject.className()))
-        if (auto* lamp = qobject_cast<Lamp*>(object))
-            return new QAccessibleWidget(lamp, QAccessible::Graphic);
-    return nullptr;
+QAccessibleInterface* lampAccessible(Lamp* lamp) {
+    return new QAccessibleWidget(lamp, QAccessible::Graphic);
 }
 
 } // namespace
 
 Lamp::Lamp(QWidget* parent) : QWidget(parent) {
-    static std::once_flag factory;
-    std::call_once(factory, [] { QAccessible::installFactory(lampAccessible); });
+    installAccessibleFactory<Lamp, lampAccessible>();
 }
 
 void Lamp::setColor(QColor c) {

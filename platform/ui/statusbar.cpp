@@ -1,5 +1,6 @@
 #include "ui/statusbar.h"
 
+#include "ui/accessiblefactory.h"
 #include "ui/align.h"
 #include "ui/bevel.h"
 
@@ -9,7 +10,6 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 #include <QPointer>
-#include <mutex>
 #include <string>
 
 namespace platform::ui {
@@ -92,18 +92,14 @@ private:
     mutable std::vector<QAccessible::Id> m_panels;
 };
 
-QAccessibleInterface* statusBarAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(StatusBar::staticMetaObject.className()))
-        if (auto* bar = qobject_cast<StatusBar*>(object))
-            return new StatusBarAccessible(bar);
-    return nullptr;
+QAccessibleInterface* statusBarAccessible(StatusBar* bar) {
+    return new StatusBarAccessible(bar);
 }
 
 } // namespace
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
-    static std::once_flag factory;
-    std::call_once(factory, [] { QAccessible::installFactory(statusBarAccessible); });
+    installAccessibleFactory<StatusBar, statusBarAccessible>();
     resize(width(), 19);
     setAlign(this, Align::Bottom);
     m_repaint.setSingleShot(true);
