@@ -120,13 +120,6 @@ public:
     };
     std::map<std::string, Count> counts;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (qEnvironmentVariableIntValue("BENCH_PAINTS") > 1 && o->isWidgetType() &&
-            (e->type() == QEvent::Resize || e->type() == QEvent::Move ||
-             e->type() == QEvent::LayoutRequest || e->type() == QEvent::StyleChange ||
-             e->type() == QEvent::HoverMove || e->type() == QEvent::Show))
-            ++counts[std::string("event ") + std::to_string(e->type()) + " " +
-                     o->metaObject()->className() + " " + o->objectName().toStdString()]
-                  .paints;
         if (e->type() == QEvent::Paint) {
             auto* w = static_cast<QWidget*>(o);
             std::string name = w->metaObject()->className();
