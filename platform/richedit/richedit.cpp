@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -23,6 +24,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -223,6 +225,28 @@ private:
 
 } // namespace
 
+// Marks a block whose layout keeps its shaped glyphs. It goes with its
+// block, so the list never names a block that is gone.
+class RichEdit::KeptGlyphs : public QTextBlockUserData {
+public:
+    using List = std::vector<KeptGlyphs*>;
+    KeptGlyphs(std::shared_ptr<List> list, const QTextBlock& block)
+        : block(block), m_list(std::move(list)) {
+        m_list->push_back(this);
+    }
+    ~KeptGlyphs() override { std::erase(*m_list, this); }
+    const QTextBlock block;
+
+private:
+    std::shared_ptr<List> m_list;
+};
+
+// Begun once: beginning a painter costs more than what it is used for.
+struct RichEdit::Scratch {
+    QImage image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    QPainter painter{&image};
+};
+
 // What a screen reader reads: the logical text, with positions as the box
 // counts them, no break at an internal cut.
 class RichEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -311,7 +335,8 @@ QAccessibleInterface* richEditAccessible(RichEdit* edit) {
 
 } // namespace
 
-RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
+RichEdit::RichEdit(QWidget* parent)
+    : QTextEdit(parent), m_keptGlyphs(std::make_shared<std::vector<KeptGlyphs*>>()) {
     ui::installAccessibleFactory<RichEdit, richEditAccessible>();
     setAcceptRichText(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -428,6 +453,7 @@ void RichEdit::applyAppends() {
     if (scrollBar)
         scrollBar->hold();
     QTextDocument* doc = QTextEdit::document();
+    releaseGlyphs();
     NoUndo noUndo(doc);
     const Appending appending(m_appending);
     QTextCursor c(doc);
@@ -439,6 +465,7 @@ void RichEdit::applyAppends() {
         if (from < 0)
             from = at;
     }
+    keepGlyphs(doc->findBlock(from));
     c.endEditBlock();
     cutLongParagraphs(doc->findBlock(from));
     trimToBound();
@@ -507,7 +534,52 @@ void RichEdit::cutLongParagraphs(QTextBlock from) {
         split.setPosition(it->first);
         split.insertBlock(lineFormat(it->second, true));
     }
+    keepGlyphs(from);
     split.endEditBlock();
+}
+
+// Marked before the edit that lays them out ends: a layout frees its glyphs
+// at the end of its layout, and at the end of each paint, unless it keeps
+// them. Only the newest blocks, as many as the view can show (each is a row
+// at least).
+void RichEdit::keepGlyphs(QTextBlock from) {
+    const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
+    QTextBlock b = QTextEdit::document()->lastBlock();
+    for (int n = 0; b.isValid() && n < rows; ++n, b = b.previous()) {
+        if (!b.userData()) {
+            b.layout()->setCacheEnabled(true);
+            b.setUserData(new KeptGlyphs(m_keptGlyphs, b));
+        }
+        if (b == from)
+            break;
+    }
+}
+
+// Blocks out of view let their glyphs go; drawn again, they are shaped again.
+void RichEdit::releaseGlyphs() {
+    if (m_keptGlyphs->empty())
+        return;
+    QAbstractTextDocumentLayout* layout = QTextEdit::document()->documentLayout();
+    const double top = verticalScrollBar()->value();
+    const double bottom = top + viewport()->height();
+    std::vector<QTextBlock> going;
+    for (const KeptGlyphs* k : *m_keptGlyphs) {
+        const QRectF r = layout->blockBoundingRect(k->block);
+        if (r.bottom() < top || r.top() > bottom)
+            going.push_back(k->block);
+    }
+    if (going.empty())
+        return;
+    if (!m_scratch)
+        m_scratch = std::make_unique<Scratch>();
+    for (QTextBlock& b : going) {
+        QTextLayout* l = b.layout();
+        l->setCacheEnabled(false);
+        // A layout that no longer keeps its glyphs frees them when it has
+        // drawn; above its first row it draws nothing.
+        l->draw(&m_scratch->painter, -l->position(), {}, QRectF(0, -2, 1, 1));
+        b.setUserData(nullptr); // the marker goes
+    }
 }
 
 // Drops the oldest text once the box is past its bound, down to seven

@@ -35,6 +35,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QScrollBar;
@@ -167,6 +168,10 @@ private:
     // Inserts at the end; returns the position of the first block it changed.
     int insertAppend(QTextCursor& c, const Append& a);
     void cutLongParagraphs(QTextBlock from);
+    // The newest blocks keep the glyphs their layout shaped until they are
+    // out of view, so that painting them does not shape them again.
+    void keepGlyphs(QTextBlock from);
+    void releaseGlyphs();
     void trimToBound();
     void startOwnLine(const QTextBlock& block);
     void followScrollBarPolicy();
@@ -188,6 +193,10 @@ private:
     QPointer<QObject> m_hold; // the window's paint hold this view holds
     QScrollBar* m_scrollBar = nullptr;
     QElapsedTimer m_sincePaint;
+    class KeptGlyphs;
+    std::shared_ptr<std::vector<KeptGlyphs*>> m_keptGlyphs;
+    struct Scratch;
+    std::unique_ptr<Scratch> m_scratch; // a painter that draws nowhere
 };
 
 } // namespace platform
