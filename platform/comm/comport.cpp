@@ -3,7 +3,10 @@
 #include "comm/portnames.h"
 #include "comm/ttydevice.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QtGlobal>
 #include <algorithm>
 #include <atomic>
@@ -29,6 +32,10 @@ constexpr auto kCloseFlushLimit = std::chrono::milliseconds(500);
 constexpr std::size_t kChunk = 65536;
 // What a gone device's driver can still hold is small; this only bounds it.
 constexpr std::size_t kGoneDrainLimit = std::size_t(1) << 20;
+// The GUI thread reads the line while its loop runs; when it has not been
+// seen for this long while input waits, the dispatcher reads for it. Short
+// next to what the driver can hold, long next to one event's handling.
+constexpr auto kGuiGrace = std::chrono::milliseconds(20);
 
 std::mutex g_promptMutex;
 ComPort::PortPrompt g_prompt;
@@ -73,6 +80,14 @@ struct ComPort::Impl {
     std::atomic<bool> stop{false};
     std::uint64_t session = 0;
 
+    // Reading on the GUI thread: the notifier and its buffer are the GUI
+    // thread's alone. guiReads is set while a notifier reads; guiSeen is when
+    // the GUI thread last ran its loop for the port (a read or a trigger).
+    QSocketNotifier* notifier = nullptr;
+    std::vector<std::uint8_t> guiBuffer;
+    std::atomic<bool> guiReads{false};
+    std::atomic<Clock::rep> guiSeen{0};
+
     // Shared with the dispatcher.
     mutable std::mutex mutex;
     std::condition_variable room;
@@ -97,7 +112,37 @@ struct ComPort::Impl {
     void run(ComPort* owner, std::uint64_t runSession);
     void flushOnClose();
     void postTrigger(ComPort* owner);
+    bool readInto(std::uint8_t* buffer, std::size_t length, std::size_t& got);
+    void reportGone(ComPort* owner, std::uint64_t goneSession);
+    void seenOnGui() { guiSeen.store(Clock::now().time_since_epoch().count()); }
 };
+
+// Called with the mutex held, which keeps the reads of the two threads, and
+// so the bytes, in order. False when the line is gone.
+bool ComPort::Impl::readInto(std::uint8_t* buffer, std::size_t length, std::size_t& got) {
+    got = 0;
+    const ssize_t n = ::read(fd, buffer, length);
+    if (n > 0) {
+        got = static_cast<std::size_t>(n);
+        in.insert(in.end(), buffer, buffer + got);
+        arrived += got;
+        return true;
+    }
+    // Raw mode with VMIN 1: a read of 0 is a hang-up.
+    return n < 0 && (errno == EAGAIN || errno == EINTR);
+}
+
+// Whichever thread sees the device go first: the port counts as closed at
+// once and is closed on the GUI thread, after the triggers already posted.
+void ComPort::Impl::reportGone(ComPort* owner, std::uint64_t goneSession) {
+    if (gone.exchange(true))
+        return;
+    { std::lock_guard lock(mutex); } // no waiter for room misses the news
+    room.notify_all();
+    wake(wakeFd);
+    QMetaObject::invokeMethod(
+        owner, [owner, goneSession] { owner->deviceGone(goneSession); }, Qt::QueuedConnection);
+}
 
 // Called with the mutex held.
 void ComPort::Impl::postTrigger(ComPort* owner) {
@@ -111,25 +156,47 @@ void ComPort::Impl::postTrigger(ComPort* owner) {
 void ComPort::Impl::run(ComPort* owner, std::uint64_t runSession) {
     std::vector<std::uint8_t> buffer(kChunk);
     bool lost = false;
-    auto take = [&](ssize_t n) {
-        std::lock_guard lock(mutex);
-        in.insert(in.end(), buffer.begin(), buffer.begin() + n);
-        arrived += static_cast<std::uint64_t>(n);
-        postTrigger(owner);
-    };
-    while (!stop.load() && !lost) {
+    // While the GUI thread reads, input is left to it; the dispatcher only
+    // looks now and then whether it still does. Input seen waiting while it
+    // is quiet (armed) is left to it for one more grace; after that the
+    // dispatcher stands in and reads at once until the GUI thread is seen.
+    bool armed = false;
+    bool standIn = false;
+    Clock::time_point armedAt;
+    while (!stop.load() && !gone.load() && !lost) {
         std::size_t space = 0;
         bool wantWrite = false;
         {
             std::lock_guard lock(mutex);
             space = in.size() < inLimit ? inLimit - in.size() : 0;
-            readerStalled = space == 0;
+            if (space == 0)
+                readerStalled = true;
             wantWrite = !out.empty();
+        }
+        bool watchIn = false;
+        int timeout = -1;
+        if (space > 0 && !guiReads.load()) {
+            watchIn = standIn = true;
+        } else if (space > 0) {
+            const auto now = Clock::now();
+            const auto seen = Clock::time_point(Clock::duration(guiSeen.load()));
+            if (now - seen < kGuiGrace) {
+                armed = standIn = false;
+                timeout = static_cast<int>(kGuiGrace.count());
+            } else if (standIn || !armed) {
+                watchIn = true;
+            } else if (now - armedAt >= kGuiGrace) {
+                watchIn = standIn = true;
+            } else {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(armedAt + kGuiGrace - now);
+                timeout = static_cast<int>(left.count());
+            }
         }
         pollfd fds[2] = {
             {wakeFd, POLLIN, 0},
-            {fd, static_cast<short>((space ? POLLIN : 0) | (wantWrite ? POLLOUT : 0)), 0}};
-        if (::poll(fds, 2, -1) < 0) {
+            {fd, static_cast<short>((watchIn ? POLLIN : 0) | (wantWrite ? POLLOUT : 0)), 0}};
+        if (::poll(fds, 2, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             lost = true;
@@ -144,20 +211,28 @@ void ComPort::Impl::run(ComPort* owner, std::uint64_t runSession) {
             // The device is gone and nothing more can come: keep what the
             // driver still holds, past InSize if need be, then close.
             std::size_t extra = 0;
-            ssize_t n;
-            while (extra < kGoneDrainLimit && (n = ::read(fd, buffer.data(), buffer.size())) > 0) {
-                take(n);
-                extra += static_cast<std::size_t>(n);
+            std::size_t got = 0;
+            while (extra < kGoneDrainLimit) {
+                std::lock_guard lock(mutex);
+                if (!readInto(buffer.data(), buffer.size(), got) || got == 0)
+                    break;
+                extra += got;
+                postTrigger(owner);
             }
             lost = true;
             break;
         }
-        if (space > 0 && (ev & POLLIN)) {
-            const ssize_t n = ::read(fd, buffer.data(), std::min(space, buffer.size()));
-            if (n > 0)
-                take(n);
-            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-                lost = true; // raw mode with VMIN 1: a read of 0 is a hang-up
+        if (watchIn && (ev & POLLIN)) {
+            if (standIn) {
+                std::lock_guard lock(mutex);
+                std::size_t got = 0;
+                lost = !readInto(buffer.data(), std::min(space, buffer.size()), got);
+                if (got > 0)
+                    postTrigger(owner);
+            } else if (!armed) {
+                armed = true;
+                armedAt = Clock::now();
+            }
         }
         if (!lost && wantWrite && (ev & POLLOUT)) {
             std::size_t length = 0;
@@ -180,12 +255,11 @@ void ComPort::Impl::run(ComPort* owner, std::uint64_t runSession) {
         }
     }
     if (lost) {
-        gone.store(true);
-        room.notify_all();
-        QMetaObject::invokeMethod(
-            owner, [owner, runSession] { owner->deviceGone(runSession); }, Qt::QueuedConnection);
+        reportGone(owner, runSession);
         return;
     }
+    if (gone.load())
+        return; // the GUI thread saw the device go
     flushOnClose();
 }
 
@@ -366,6 +440,15 @@ void ComPort::setOpen(bool open) {
     d->gone.store(false);
     d->open.store(true);
     const std::uint64_t session = ++d->session;
+    // Input is read where it is handled, on this object's thread, when that
+    // thread runs a loop; otherwise the dispatcher reads it all.
+    if (QCoreApplication::instance() && QThread::currentThread() == thread()) {
+        d->guiBuffer.resize(kChunk);
+        d->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(d->notifier, &QSocketNotifier::activated, this, [this] { readOnGui(); });
+        d->seenOnGui();
+        d->guiReads.store(true);
+    }
     d->dispatcher = std::thread([this, session] { d->run(this, session); });
 }
 
@@ -376,6 +459,14 @@ void ComPort::closeLine() {
     wake(d->wakeFd);
     if (d->dispatcher.joinable())
         d->dispatcher.join();
+    if (d->notifier) {
+        // Possibly inside its own activation (a handler that closes).
+        d->notifier->setEnabled(false);
+        d->notifier->disconnect(this);
+        d->notifier->deleteLater();
+        d->notifier = nullptr;
+    }
+    d->guiReads.store(false);
     {
         std::lock_guard lock(d->mutex);
         d->out.clear();
@@ -396,7 +487,41 @@ void ComPort::deviceGone(std::uint64_t session) {
     emit closedByDevice();
 }
 
+void ComPort::readOnGui() {
+    Impl& s = *d;
+    s.seenOnGui();
+    if (!s.notifier)
+        return;
+    bool fresh = false;
+    bool stalled = false;
+    bool lost = s.gone.load();
+    if (!lost) {
+        std::lock_guard lock(s.mutex);
+        const std::size_t space = s.in.size() < s.inLimit ? s.inLimit - s.in.size() : 0;
+        if (space == 0) {
+            s.readerStalled = stalled = true;
+        } else {
+            std::size_t got = 0;
+            lost = !s.readInto(s.guiBuffer.data(), std::min(space, s.guiBuffer.size()), got);
+            if (got > 0 && !s.triggerPending)
+                s.triggerPending = fresh = true;
+        }
+    }
+    if (stalled || lost)
+        s.notifier->setEnabled(false); // room or the close resumes / ends it
+    if (lost)
+        s.reportGone(this, s.session);
+    if (fresh)
+        deliverTrigger(); // the trigger, taken at once
+}
+
+void ComPort::resumeGuiReads() {
+    if (d->notifier && !d->gone.load())
+        d->notifier->setEnabled(true);
+}
+
 void ComPort::deliverTrigger() {
+    d->seenOnGui();
     std::size_t count = 0;
     std::uint64_t arrivedBefore = 0;
     std::uint64_t takenBefore = 0;
@@ -434,15 +559,27 @@ std::uint8_t ComPort::getChar() {
 }
 
 int ComPort::getBlock(void* data, int length) {
-    std::lock_guard lock(d->mutex);
-    const std::size_t n = std::min(d->in.size(), static_cast<std::size_t>(std::max(0, length)));
-    const auto end = d->in.begin() + static_cast<std::ptrdiff_t>(n);
-    std::copy(d->in.begin(), end, static_cast<std::uint8_t*>(data));
-    d->in.erase(d->in.begin(), end);
-    d->taken += n;
-    if (d->readerStalled && d->in.size() <= d->inLimit / 2) {
-        d->readerStalled = false;
-        wake(d->wakeFd);
+    std::size_t n = 0;
+    bool resume = false;
+    {
+        std::lock_guard lock(d->mutex);
+        n = std::min(d->in.size(), static_cast<std::size_t>(std::max(0, length)));
+        const auto end = d->in.begin() + static_cast<std::ptrdiff_t>(n);
+        std::copy(d->in.begin(), end, static_cast<std::uint8_t*>(data));
+        d->in.erase(d->in.begin(), end);
+        d->taken += n;
+        if (d->readerStalled && d->in.size() <= d->inLimit / 2) {
+            d->readerStalled = false;
+            resume = true;
+            wake(d->wakeFd);
+        }
+    }
+    if (resume) {
+        if (QThread::currentThread() == thread())
+            resumeGuiReads();
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { resumeGuiReads(); }, Qt::QueuedConnection);
     }
     return static_cast<int>(n);
 }

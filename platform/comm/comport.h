@@ -1,7 +1,10 @@
 #pragma once
-// The event-driven port component. A dispatcher thread of its own reads the
-// line into an input buffer of InSize bytes and drains an output buffer of
-// OutSize bytes, so output keeps draining while the GUI thread sleeps.
+// The event-driven port component. Input goes into a buffer of InSize bytes,
+// output through a buffer of OutSize bytes. While the GUI thread runs its
+// loop it reads the line itself, as input comes; a dispatcher thread of its
+// own drains the output, so output keeps draining while the GUI thread
+// sleeps, and reads the input for it when the GUI thread has not read for a
+// few tens of milliseconds (busy, or sleeping), in order, nothing lost.
 // Data-available is reported through OnTrigger on the GUI thread; at most one
 // such trigger is pending, and its data word is the count waiting when it runs.
 //
@@ -97,6 +100,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     void deliverTrigger();
+    void readOnGui();
+    void resumeGuiReads();
     void deviceGone(std::uint64_t session);
     void ensureOpen();
     void closeLine();

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -166,6 +167,45 @@ TEST_F(ComPortTest, BytesThatComeWhileAHandlerWaitsInABoxArriveNestedInsideIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 6; }, 5000)) << got.size();
     EXPECT_EQ(deepest, 2);
     EXPECT_EQ(std::string(got.begin(), got.end()), "abcdef");
+}
+
+TEST_F(ComPortTest, BytesStayInOrderWhileTheGuiThreadSleepsNowAndThen) {
+    // The GUI thread reads while its loop runs, the port's own thread while
+    // it sleeps: the bytes come in order whoever reads them, and the line is
+    // read on while no loop runs. First small events, then a stream that
+    // keeps both threads reading as they hand over.
+    port.setInSize(1 << 16);
+    Receiver rx;
+    rx.block = true;
+    rx.attach(port);
+    port.setOpen(true);
+    device.start();
+    const Bytes feed = pattern(16 * 2000 + (1 << 20));
+    std::atomic<bool> fed{false};
+    std::thread feeder([&] {
+        std::size_t at = 0;
+        for (; at < 16 * 2000; at += 16) {
+            device.send(Bytes(feed.begin() + static_cast<std::ptrdiff_t>(at),
+                              feed.begin() + static_cast<std::ptrdiff_t>(at + 16)));
+            std::this_thread::sleep_for(1ms);
+        }
+        device.send(Bytes(feed.begin() + static_cast<std::ptrdiff_t>(at), feed.end()));
+        fed = true;
+    });
+    int readWhileAsleep = 0;
+    while (!fed || rx.got.size() + static_cast<std::size_t>(port.charReady()) < feed.size()) {
+        QTest::qWait(30);
+        const int before = port.charReady();
+        std::this_thread::sleep_for(100ms); // no loop runs here
+        readWhileAsleep += port.charReady() > before;
+    }
+    feeder.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rx.got.size() >= feed.size(); }, 20000))
+        << rx.got.size();
+    EXPECT_EQ(rx.got, feed);
+    EXPECT_GT(readWhileAsleep, 0);
+    EXPECT_EQ(rx.nested, 0);
+    EXPECT_FALSE(rx.countAboveWaiting);
 }
 
 TEST_F(ComPortTest, OutputDrainsWhileTheGuiThreadSleeps) {
