@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -465,9 +466,30 @@ void RichEdit::applyAppends() {
         if (from < 0)
             from = at;
     }
+    const CutAhead ahead = cutAhead(c);
     keepGlyphs(doc->findBlock(from));
     c.endEditBlock();
-    cutLongParagraphs(doc->findBlock(from));
+    if (ahead.at < 0) {
+        cutLongParagraphs(doc->findBlock(from));
+    } else if (cutHolds(ahead)) {
+        cutLongParagraphs(doc->findBlock(from), doc->findBlock(ahead.at));
+    } else {
+        // Rows broke elsewhere: the paragraph goes back whole and is cut
+        // after its layout, and no cut is made ahead at this width again.
+        m_noCutAheadAt = doc->textWidth();
+        const QTextBlockFormat format = doc->findBlock(ahead.at).blockFormat();
+        QTextCursor join(doc);
+        join.beginEditBlock();
+        join.setPosition(ahead.at + 1);
+        join.deletePreviousChar();
+        join.setBlockFormat(format);
+        join.endEditBlock();
+        cutLongParagraphs(doc->findBlock(from));
+    }
+    if (const QTextBlock last = doc->lastBlock(); last.layout() && last.layout()->lineCount() > 0) {
+        m_rowWidth = last.layout()->lineAt(0).width();
+        m_rowsAtWidth = doc->textWidth();
+    }
     trimToBound();
     // The caret goes to the end with every append, as in the rich-edit
     // control; once there it follows the appends by itself.
@@ -511,10 +533,10 @@ int RichEdit::insertAppend(QTextCursor& c, const Append& a) {
 // Cuts each long paragraph from `from` on where the view wraps it anyway, at
 // the start of its last row: the view looks the same and the next append
 // lays out only the short remainder.
-void RichEdit::cutLongParagraphs(QTextBlock from) {
+void RichEdit::cutLongParagraphs(QTextBlock from, QTextBlock until) {
     QTextDocument* doc = QTextEdit::document();
     std::vector<std::pair<int, QTextBlockFormat>> cuts;
-    for (QTextBlock b = from; b.isValid(); b = b.next()) {
+    for (QTextBlock b = from; b.isValid() && b != until; b = b.next()) {
         if (b.length() - 1 <= kSoftParagraph)
             continue;
         doc->documentLayout()->blockBoundingRect(b);
@@ -536,6 +558,85 @@ void RichEdit::cutLongParagraphs(QTextBlock from) {
     }
     keepGlyphs(from);
     split.endEditBlock();
+}
+
+namespace {
+
+bool isHexText(QChar c) {
+    const char16_t u = c.unicode();
+    return u == ' ' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F');
+}
+
+} // namespace
+
+// Hexadecimal text breaks only after its blanks, and each of its characters
+// has an advance of its own: its rows can be told before Qt lays it out, in
+// the width the rows had at the last append. What Qt then lays out is
+// checked (cutHolds), and a cut that misses is taken back.
+RichEdit::CutAhead RichEdit::cutAhead(QTextCursor& c) {
+    QTextDocument* doc = QTextEdit::document();
+    const QTextBlock last = doc->lastBlock();
+    const QString text = last.text();
+    if (text.size() <= kSoftParagraph || m_rowWidth <= 0 || doc->textWidth() != m_rowsAtWidth ||
+        doc->textWidth() == m_noCutAheadAt)
+        return {};
+    if (!std::all_of(text.begin(), text.end(), isHexText))
+        return {};
+    const QFontMetricsF metrics(c.charFormat().font().resolve(doc->defaultFont()));
+    double advance[128] = {};
+    for (const char16_t u : u" 0123456789ABCDEF")
+        advance[u] = metrics.horizontalAdvance(QChar(u));
+    CutAhead cut;
+    int rowStart = 0;
+    double width = 0; // of the row so far, its trailing blanks too
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        double word = 0;
+        while (end < text.size() && text[end] != QLatin1Char(' '))
+            word += advance[text[end++].unicode()];
+        double blanks = 0;
+        while (end < text.size() && text[end] == QLatin1Char(' '))
+            blanks += advance[text[end++].unicode()];
+        if (word > m_rowWidth)
+            return {}; // a word wider than a row breaks anywhere
+        if (at > rowStart && width + word > m_rowWidth) {
+            cut.starts.push_back(rowStart);
+            rowStart = static_cast<int>(at);
+            width = 0;
+        }
+        width += word + blanks;
+        at = end;
+    }
+    if (cut.starts.empty())
+        return {};
+    cut.at = last.position() + rowStart;
+    c.setPosition(cut.at);
+    c.insertBlock(lineFormat(last.blockFormat(), true));
+    c.movePosition(QTextCursor::End);
+    return cut;
+}
+
+// The rows before the cut came as told, and the first word after it would
+// not have fitted in the last of them.
+bool RichEdit::cutHolds(const CutAhead& cut) const {
+    QTextDocument* doc = QTextEdit::document();
+    const QTextBlock head = doc->findBlock(cut.at); // the break ends it
+    const QTextBlock tail = head.next();
+    doc->documentLayout()->blockBoundingRect(tail);
+    const QTextLayout* h = head.layout();
+    const QTextLayout* t = tail.layout();
+    if (!h || !t || h->lineCount() != static_cast<int>(cut.starts.size()) || t->lineCount() < 1)
+        return false;
+    for (int i = 0; i < h->lineCount(); ++i)
+        if (h->lineAt(i).textStart() != cut.starts[static_cast<std::size_t>(i)])
+            return false;
+    const QString text = tail.text();
+    const int wordEnd = static_cast<int>(text.indexOf(QLatin1Char(' ')));
+    const QTextLine first = t->lineAt(0);
+    const double word =
+        first.cursorToX(wordEnd < 0 ? static_cast<int>(text.size()) : wordEnd) - first.cursorToX(0);
+    const QTextLine row = h->lineAt(h->lineCount() - 1);
+    return row.horizontalAdvance() + word > row.width();
 }
 
 // Marked before the edit that lays them out ends: a layout frees its glyphs

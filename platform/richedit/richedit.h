@@ -167,7 +167,15 @@ private:
     void applyAppends();
     // Inserts at the end; returns the position of the first block it changed.
     int insertAppend(QTextCursor& c, const Append& a);
-    void cutLongParagraphs(QTextBlock from);
+    void cutLongParagraphs(QTextBlock from, QTextBlock until = {});
+    // The cut of the last paragraph, made before it is laid out where the
+    // rows of hexadecimal text will break, so that it is laid out once.
+    struct CutAhead {
+        int at = -1;             // the break's position, -1 for none
+        std::vector<int> starts; // the rows before it, from the block's start
+    };
+    CutAhead cutAhead(QTextCursor& c);
+    bool cutHolds(const CutAhead& cut) const;
     // The newest blocks keep the glyphs their layout shaped until they are
     // out of view, so that painting them does not shape them again.
     void keepGlyphs(QTextBlock from);
@@ -189,6 +197,9 @@ private:
     bool m_held = false;     // repaints held until the next paint slot
     bool m_paintDue = false; // released and not painted yet
     std::uint64_t m_changes = 0;
+    double m_rowWidth = -1; // the width rows had, at the text width below
+    double m_rowsAtWidth = -1;
+    double m_noCutAheadAt = -1; // the text width at which a cut ahead missed
     QTimer* m_paintTimer = nullptr;
     QPointer<QObject> m_hold; // the window's paint hold this view holds
     QScrollBar* m_scrollBar = nullptr;

@@ -179,6 +179,51 @@ TEST_F(View, InternalCutsFallWhereTheViewWrapsSoTheLooksDoNotChange) {
     EXPECT_EQ(visualLines(view), visualLines(whole));
 }
 
+// Appends that come in many paint slots are cut ahead of their layout where
+// the rows will break; wherever a font's rows break, the view shows the rows
+// the whole text shows in a view of the same width.
+TEST(ViewInAWindow, RowsOfAppendsInManySlotsAreTheRowsOfTheWholeText) {
+    const auto rowsOf = [](RichEdit& v) {
+        std::vector<std::string> rows;
+        for (QTextBlock b = v.document()->begin(); b.isValid(); b = b.next()) {
+            v.document()->documentLayout()->blockBoundingRect(b);
+            for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                const QTextLine l = b.layout()->lineAt(i);
+                rows.push_back(b.text().mid(l.textStart(), l.textLength()).toStdString());
+            }
+        }
+        return rows;
+    };
+    const auto shown = [](RichEdit& v, const QFont& font) {
+        v.setFont(font);
+        v.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        v.resize(225, 341);
+        v.show();
+    };
+    QFont spaced;
+    spaced.setWordSpacing(5);
+    QFont wide;
+    wide.setLetterSpacing(QFont::PercentageSpacing, 130);
+    for (const QFont& font : {QFont(), spaced, wide}) {
+        RichEdit view;
+        shown(view, font);
+        std::mt19937 random(7);
+        for (int slot = 0; slot < 60; ++slot) {
+            for (int i = 0; i < 1 + static_cast<int>(random() % 40); ++i) {
+                char pair[4];
+                std::snprintf(pair, sizeof pair, "%02X ", static_cast<unsigned>(random() % 256));
+                view.appendToLastLine(pair);
+            }
+            QTest::qWait(RichEdit::kPaintInterval + 1);
+        }
+        RichEdit whole;
+        shown(whole, font);
+        whole.setText(view.text());
+        EXPECT_EQ(rowsOf(view), rowsOf(whole)) << font.toString().toStdString();
+        EXPECT_EQ(view.text(), whole.text());
+    }
+}
+
 TEST_F(View, SavesRtfHeaderFirstAndLoadsItBack) {
     view.setText(ansi("第1个参数=4660\r\n{braces} \\ and tab\there"));
     QTextCursor c(view.document());
