@@ -198,17 +198,34 @@ public:
                                         Qt::LowEventPriority);
         }
     }
+    // `take` runs at the start of the window's next paint pass, before the
+    // pass paints: what a released view received since it let go is painted
+    // with it, taken in one edit.
+    void beforePaint(const QObject* view, std::function<void()> take) {
+        if (std::any_of(m_takers.begin(), m_takers.end(),
+                        [view](const auto& t) { return t.first == view; }))
+            return;
+        if (m_takers.empty())
+            QCoreApplication::postEvent(parent(), new QEvent(QEvent::UpdateRequest),
+                                        Qt::LowEventPriority);
+        m_takers.emplace_back(view, std::move(take));
+    }
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == parent() && e->type() == QEvent::UpdateRequest && !m_holders.empty()) {
+        if (watched != parent() || e->type() != QEvent::UpdateRequest)
+            return false;
+        if (!m_holders.empty()) {
             m_kept = true;
             return true;
         }
+        for (const auto& t : std::exchange(m_takers, {}))
+            t.second();
         return false;
     }
 
 private:
     explicit WindowPaintHold(QWidget* window) : QObject(window) {}
     std::vector<std::pair<const QObject*, std::function<void()>>> m_holders;
+    std::vector<std::pair<QPointer<const QObject>, std::function<void()>>> m_takers;
     bool m_kept = false;
 };
 
@@ -769,10 +786,15 @@ void RichEdit::schedulePaint() {
         return;
     }
     // A repaint asked for and not done yet takes this text along, scrolled
-    // to as the paint slot does (unless it never comes: a view no one sees).
+    // to as the paint slot does, all of it in one edit just before the
+    // window paints (unless that never comes: a view no one sees).
     if (m_paintDue && m_sincePaint.elapsed() < 2 * kPaintInterval) {
-        applyAppends();
-        ensureCursorVisible();
+        WindowPaintHold::of(window())->beforePaint(this, [view = QPointer<RichEdit>(this)] {
+            if (view) {
+                view->applyAppends();
+                view->ensureCursorVisible();
+            }
+        });
         return;
     }
     m_paintDue = false;

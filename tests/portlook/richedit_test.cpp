@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -464,6 +465,46 @@ TEST(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(view.textCursor().position(), view.document()->characterCount() - 1);
     EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect())) << "the newest line in view";
+}
+
+// What comes after a view's paint slot and before the window paints (a
+// handler that adds a value line per channel) goes in with one edit, just
+// before the paint, and shows in it.
+TEST(ViewInAWindow, AppendsBetweenASlotAndItsPaintGoInAsOneEdit) {
+    QWidget window;
+    window.resize(670, 490);
+    RichEdit view(&window);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setGeometry(152, 8, 225, 341);
+    window.show();
+    QTest::qWait(50);
+    QTextDocument* doc = view.QTextEdit::document(); // as the view has taken it
+    int edits = 0;
+    QObject::connect(doc, &QTextDocument::contentsChange, [&] { ++edits; });
+    view.addLine("first");
+    struct BeforePaint : QObject {
+        std::function<void()> run;
+        QTextDocument* doc = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::UpdateRequest && run &&
+                doc->toPlainText().contains(QLatin1String("first")))
+                std::exchange(run, nullptr)();
+            return false;
+        }
+    } before;
+    int editsBefore = -1;
+    before.doc = doc;
+    before.run = [&] {
+        editsBefore = edits;
+        for (int channel = 1; channel <= 16; ++channel)
+            view.addLine("channel " + std::to_string(channel));
+    };
+    window.installEventFilter(&before); // after the view's own: runs first
+    QTest::qWait(100);
+    ASSERT_GE(editsBefore, 0) << "the window painted after the slot";
+    EXPECT_EQ(edits - editsBefore, 1);
+    EXPECT_TRUE(doc->toPlainText().endsWith(QLatin1String("channel 16")));
+    EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect()));
 }
 
 TEST_F(View, ScrollBarsShowWhatAFreshlyDrawnBarShows) {
