@@ -599,10 +599,16 @@ RichEdit::CutAhead RichEdit::cutAhead(QTextCursor& c) {
         return {};
     if (!std::all_of(text.begin(), text.end(), isHexText))
         return {};
-    const QFontMetricsF metrics(c.charFormat().font().resolve(doc->defaultFont()));
-    double advance[128] = {};
-    for (const char16_t u : u" 0123456789ABCDEF")
-        advance[u] = metrics.horizontalAdvance(QChar(u));
+    // Measured once per font: a font's metrics are looked up through the
+    // font database.
+    const QFont font = c.charFormat().font().resolve(doc->defaultFont());
+    if (!m_advancesOf || *m_advancesOf != font) {
+        const QFontMetricsF metrics(font);
+        for (const char16_t u : u" 0123456789ABCDEF")
+            m_advances[u] = metrics.horizontalAdvance(QChar(u));
+        m_advancesOf = font;
+    }
+    const auto& advance = m_advances;
     CutAhead cut;
     int rowStart = 0;
     double width = 0; // of the row so far, its trailing blanks too

@@ -31,11 +31,14 @@
 #include "text/exception.h"
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QScrollBar;
@@ -199,7 +202,9 @@ private:
     std::uint64_t m_changes = 0;
     double m_rowWidth = -1; // the width rows had, at the text width below
     double m_rowsAtWidth = -1;
-    double m_noCutAheadAt = -1; // the text width at which a cut ahead missed
+    double m_noCutAheadAt = -1;        // the text width at which a cut ahead missed
+    std::optional<QFont> m_advancesOf; // the font the advances below are of
+    std::array<double, 128> m_advances{};
     QTimer* m_paintTimer = nullptr;
     QPointer<QObject> m_hold; // the window's paint hold this view holds
     QScrollBar* m_scrollBar = nullptr;
