@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -358,7 +359,11 @@ TEST_F(ComPortTest, FarEndClosedMidStreamLeavesThePortClosedWithoutSpinning) {
     ASSERT_LE(rx.got.size(), burst.size());
     EXPECT_TRUE(std::equal(rx.got.begin(), rx.got.end(), burst.begin()));
     EXPECT_EQ(gone.count(), 1);
-    EXPECT_THROW(port.putString("x"), ComPortError); // reopening a gone device fails
+    // Reopening a gone device fails, unless the system has given its name to
+    // a new terminal meanwhile (tests that run side by side open terminals).
+    if (!std::filesystem::exists(pty.slavePath())) {
+        EXPECT_THROW(port.putString("x"), ComPortError);
+    }
 }
 
 TEST_F(ComPortTest, DeviceGoneWhileNobodyReadsClosesAndKeepsTheBytes) {
