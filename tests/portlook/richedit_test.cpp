@@ -183,7 +183,7 @@ TEST_F(View, InternalCutsFallWhereTheViewWrapsSoTheLooksDoNotChange) {
 // Appends that come in many paint slots are cut ahead of their layout where
 // the rows will break; wherever a font's rows break, the view shows the rows
 // the whole text shows in a view of the same width.
-TEST(ViewInAWindow, RowsOfAppendsInManySlotsAreTheRowsOfTheWholeText) {
+TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
     const auto rowsOf = [](RichEdit& v) {
         std::vector<std::string> rows;
         for (QTextBlock b = v.document()->begin(); b.isValid(); b = b.next()) {
@@ -430,13 +430,19 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     EXPECT_EQ(send.lineCount(), 5000);
 }
 
-TEST(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
+// The receive view where portlook's window has it.
+struct ViewInAWindow : ::testing::Test {
+    ViewInAWindow() {
+        window.resize(670, 490);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setGeometry(152, 8, 225, 341);
+        window.show();
+    }
     QWidget window;
-    window.resize(670, 490);
-    RichEdit view(&window);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view.setGeometry(152, 8, 225, 341);
-    window.show();
+    RichEdit view{&window};
+};
+
+TEST_F(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
     struct Paints : QObject {
         int count = 0;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -470,13 +476,7 @@ TEST(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
 // What comes after a view's paint slot and before the window paints (a
 // handler that adds a value line per channel) goes in with one edit, just
 // before the paint, and shows in it.
-TEST(ViewInAWindow, AppendsBetweenASlotAndItsPaintGoInAsOneEdit) {
-    QWidget window;
-    window.resize(670, 490);
-    RichEdit view(&window);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view.setGeometry(152, 8, 225, 341);
-    window.show();
+TEST_F(ViewInAWindow, AppendsBetweenASlotAndItsPaintGoInAsOneEdit) {
     QTest::qWait(50);
     QTextDocument* doc = view.QTextEdit::document(); // as the view has taken it
     int edits = 0;
