@@ -22,12 +22,25 @@ namespace {
 using platform::ansi;
 using platform::RichEdit;
 
-struct View : ::testing::Test {
-    View() {
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view.resize(225, 341);
-        view.show();
+// As portlook's receive view stands in its window.
+void showAsTheView(RichEdit& v) {
+    v.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    v.resize(225, 341);
+    v.show();
+}
+
+// Rows as the view shows them, over all its paragraphs.
+int visualLines(RichEdit& v) {
+    int n = 0;
+    for (QTextBlock b = v.document()->begin(); b.isValid(); b = b.next()) {
+        v.document()->documentLayout()->blockBoundingRect(b);
+        n += b.layout()->lineCount();
     }
+    return n;
+}
+
+struct View : ::testing::Test {
+    View() { showAsTheView(view); }
     RichEdit view;
     QTemporaryDir dir;
 };
@@ -165,18 +178,8 @@ TEST_F(View, InternalCutsFallWhereTheViewWrapsSoTheLooksDoNotChange) {
     for (int i = 0; i < 600; ++i)
         view.appendToLastLine("7E ");
     RichEdit whole;
-    whole.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    whole.resize(225, 341);
-    whole.show();
+    showAsTheView(whole);
     whole.setText(view.text());
-    auto visualLines = [](RichEdit& v) {
-        int n = 0;
-        for (QTextBlock b = v.document()->begin(); b.isValid(); b = b.next()) {
-            v.document()->documentLayout()->blockBoundingRect(b);
-            n += b.layout()->lineCount();
-        }
-        return n;
-    };
     EXPECT_EQ(visualLines(view), visualLines(whole));
 }
 
@@ -195,19 +198,14 @@ TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
         }
         return rows;
     };
-    const auto shown = [](RichEdit& v, const QFont& font) {
-        v.setFont(font);
-        v.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        v.resize(225, 341);
-        v.show();
-    };
     QFont spaced;
     spaced.setWordSpacing(5);
     QFont wide;
     wide.setLetterSpacing(QFont::PercentageSpacing, 130);
     for (const QFont& font : {QFont(), spaced, wide}) {
         RichEdit view;
-        shown(view, font);
+        view.setFont(font);
+        showAsTheView(view);
         std::mt19937 random(7);
         for (int slot = 0; slot < 60; ++slot) {
             for (int i = 0; i < 1 + static_cast<int>(random() % 40); ++i) {
@@ -218,7 +216,8 @@ TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
             QTest::qWait(RichEdit::kPaintInterval + 1);
         }
         RichEdit whole;
-        shown(whole, font);
+        whole.setFont(font);
+        showAsTheView(whole);
         whole.setText(view.text());
         EXPECT_EQ(rowsOf(view), rowsOf(whole)) << font.toString().toStdString();
         EXPECT_EQ(view.text(), whole.text());
@@ -602,19 +601,6 @@ struct Files : View {
     QByteArray read(const QString& name) {
         QFile file(dir.filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    static void showAsTheView(RichEdit& v) {
-        v.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        v.resize(225, 341);
-        v.show();
-    }
-    static int visualLines(RichEdit& v) {
-        int n = 0;
-        for (QTextBlock b = v.document()->begin(); b.isValid(); b = b.next()) {
-            v.document()->documentLayout()->blockBoundingRect(b);
-            n += b.layout()->lineCount();
-        }
-        return n;
     }
 };
 
