@@ -26,6 +26,7 @@
 // clock stops once the peer idles after the last byte, as a peer may read
 // far ahead of what it has shown.
 #include "feed.h"
+#include "procstat.h"
 #include "ptypair.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
-#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <thread>
@@ -56,24 +56,7 @@ using bench::feedByte;
 
 // utime + stime of every thread of the process, in seconds; -1 once it is gone.
 double processCpu(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return -1;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int k = 3; k <= 15 && rest >> field; ++k) {
-        if (k == 14)
-            utime = std::stol(field);
-        if (k == 15)
-            stime = std::stol(field);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    return bench::statCpuSeconds(std::to_string(pid));
 }
 
 // The processes other than this one that have `target` open.

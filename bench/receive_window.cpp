@@ -19,6 +19,7 @@
 #include "portlook/commmain.h"
 
 #include "feed.h"
+#include "procstat.h"
 #include "ptypair.h"
 #include "richedit/richedit.h"
 #include "ui/application.h"
@@ -42,7 +43,6 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -163,30 +163,12 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n, const std::atomic<bo
 
 // CPU seconds of each thread of the process, by name.
 void printThreads() {
-    const long tick = sysconf(_SC_CLK_TCK);
     const QDir tasks("/proc/self/task");
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        std::ifstream stat(("/proc/self/task/" + tid + "/stat").toStdString());
-        std::string line;
-        std::getline(stat, line);
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::string field;
-        long utime = 0;
-        long stime = 0;
-        for (int k = 3; k <= 15 && rest >> field; ++k) {
-            if (k == 14)
-                utime = std::stol(field);
-            if (k == 15)
-                stime = std::stol(field);
-        }
-        const double seconds = double(utime + stime) / double(tick);
+        std::string name;
+        const double seconds = bench::statCpuSeconds("self/task/" + tid.toStdString(), &name);
         if (seconds >= 0.05)
-            std::printf("    thread %-16s %.2f CPU-s\n",
-                        line.substr(open + 1, close - open - 1).c_str(), seconds);
+            std::printf("    thread %-16s %.2f CPU-s\n", name.c_str(), seconds);
     }
 }
 
