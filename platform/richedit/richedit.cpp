@@ -706,8 +706,8 @@ void RichEdit::releaseGlyphs() {
     }
 }
 
-// Drops the oldest text once the box is past its bound, down to seven
-// eighths of it: whole paragraphs, and then the rest of a line whose start
+// Drops the oldest text once the box is past its bound, down to
+// kTrimToEighths of it: whole paragraphs, and then the rest of a line whose start
 // went, unless that is the line still growing, whose oldest part goes.
 void RichEdit::trimToBound() {
     if (m_boundCharacters <= 0 && m_boundParagraphs <= 0)

@@ -116,8 +116,10 @@ public:
     // (tabs, narrow windows).
     static constexpr double kBoundHeight = 1 << 23;
     // When a bound is passed, the box drops to this share of it (in
-    // eighths), so the next trim is far off.
-    static constexpr int kTrimToEighths = 7;
+    // eighths). A trim moves up every paragraph it keeps, so what it keeps
+    // against what it drops is what each received paragraph costs in moves:
+    // half keeps that at one.
+    static constexpr int kTrimToEighths = 4;
 
     // Changes of the content so far: lets a reader keep what it derived
     // from the text until the next change.

@@ -397,7 +397,7 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     for (int i = 0; i < 1000; ++i)
         view.addLine("line " + std::to_string(i));
     EXPECT_LE(view.lineCount(), 100);
-    EXPECT_GE(view.lineCount(), 100 / 8 * 7 - 1);
+    EXPECT_GE(view.lineCount(), 100 / 8 * RichEdit::kTrimToEighths - 1);
     EXPECT_EQ(view.line(view.lineCount() - 1), "line 999");
     EXPECT_EQ(view.line(0).rfind("line ", 0), 0u);
     // One running line: its oldest part goes, the newest text stays whole.
@@ -418,9 +418,9 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     EXPECT_EQ(view.lineCount(), 1);
     const std::string shown = view.text();
     EXPECT_EQ(all.substr(all.size() - shown.size()), shown);
-    // In chunks of an eighth of the bound, not at every append.
+    // In chunks of what the trim drops, not at every append.
     EXPECT_GT(trims, 0);
-    EXPECT_LE(trims, (4000 * 3 - 3000) / (3000 / 8) + 2);
+    EXPECT_LE(trims, (4000 * 3 - 3000) / (3000 / 8 * (8 - RichEdit::kTrimToEighths)) + 2);
     EXPECT_FALSE(platform::rtf::continuesPrevious(view.document()->begin()));
     // Unbounded, as the send area is: nothing is ever dropped.
     RichEdit send;
