@@ -371,6 +371,7 @@ RichEdit::RichEdit(QWidget* parent)
     m_paintTimer->setSingleShot(true);
     m_paintTimer->setTimerType(Qt::PreciseTimer);
     connect(m_paintTimer, &QTimer::timeout, this, [this] { paintNow(); });
+    layOutUnshaped();
     connect(document(), &QTextDocument::contentsChange, this, [this] {
         ++m_changes;
         if (!m_appending)
@@ -864,7 +865,23 @@ bool readsContent(QEvent::Type type) {
 bool RichEdit::event(QEvent* e) {
     if (readsContent(e->type()))
         settle();
-    return QTextEdit::event(e);
+    const bool handled = QTextEdit::event(e);
+    if (e->type() == QEvent::FontChange)
+        layOutUnshaped(); // the document has just taken the new font
+    return handled;
+}
+
+// The box draws its Latin and Chinese text unkerned and without ligatures,
+// as the rich-edit control does; scripts that need shaping are still
+// shaped. Unshaped text skips HarfBuzz, which otherwise takes a fifth of
+// laying out a received batch.
+void RichEdit::layOutUnshaped() {
+    QTextDocument* doc = QTextEdit::document();
+    QFont font = doc->defaultFont();
+    if (font.styleStrategy() & QFont::PreferNoShaping)
+        return;
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    doc->setDefaultFont(font);
 }
 
 bool RichEdit::viewportEvent(QEvent* e) {

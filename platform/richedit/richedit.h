@@ -188,6 +188,7 @@ private:
     void trimToBound();
     void startOwnLine(const QTextBlock& block);
     void followScrollBarPolicy();
+    void layOutUnshaped();
     void schedulePaint();
     void paintNow();
 
