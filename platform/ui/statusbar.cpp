@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <string>
@@ -174,12 +175,14 @@ void StatusBar::repaintDirty() {
     m_dirty = QRegion();
 }
 
-void StatusBar::paintEvent(QPaintEvent*) {
+void StatusBar::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     for (int i = 0; i < panelCount(); ++i) {
         // A sunken frame two pixels apart from its neighbour, text inside.
         QRect r = panelRect(i).adjusted(0, 2, -2, 0);
-        if (r.width() < 2 || r.height() < 2)
+        // Most repaints are of the one panel whose text changed: the others
+        // are not laid out again for it.
+        if (r.width() < 2 || r.height() < 2 || !e->region().intersects(r))
             continue;
         drawBevelRing(p, r, palette(), false);
         p.setPen(palette().color(QPalette::WindowText));
