@@ -177,6 +177,12 @@ void StatusBar::repaintDirty() {
 
 void StatusBar::paintEvent(QPaintEvent* e) {
     QPainter p(this);
+    // Unkerned, as the status control draws its text: a counter changes
+    // every frame, and its layout then skips HarfBuzz.
+    QFont unshaped = font();
+    unshaped.setStyleStrategy(
+        QFont::StyleStrategy(unshaped.styleStrategy() | QFont::PreferNoShaping));
+    p.setFont(unshaped);
     for (int i = 0; i < panelCount(); ++i) {
         // A sunken frame two pixels apart from its neighbour, text inside.
         QRect r = panelRect(i).adjusted(0, 2, -2, 0);
