@@ -4,6 +4,7 @@
 #include "richedit/rtf.h"
 #include "richedit/textbuilder.h"
 #include "ui/accessiblefactory.h"
+#include "ui/fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -871,17 +872,12 @@ bool RichEdit::event(QEvent* e) {
     return handled;
 }
 
-// The box draws its Latin and Chinese text unkerned and without ligatures,
-// as the rich-edit control does; scripts that need shaping are still
-// shaped. Unshaped text skips HarfBuzz, which otherwise takes a fifth of
-// laying out a received batch.
+// As the rich-edit control draws its text; HarfBuzz would otherwise take a
+// fifth of laying out a received batch.
 void RichEdit::layOutUnshaped() {
     QTextDocument* doc = QTextEdit::document();
-    QFont font = doc->defaultFont();
-    if (font.styleStrategy() & QFont::PreferNoShaping)
-        return;
-    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
-    doc->setDefaultFont(font);
+    if (!(doc->defaultFont().styleStrategy() & QFont::PreferNoShaping))
+        doc->setDefaultFont(ui::unshaped(doc->defaultFont()));
 }
 
 bool RichEdit::viewportEvent(QEvent* e) {

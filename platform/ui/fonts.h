@@ -7,10 +7,20 @@
 // picks from it, and the substitutions installed at start let a font named
 // by its design face anywhere (a loaded rich text, say) resolve the same way.
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
 namespace platform::ui {
+
+// The font as the system's own controls draw with it: Latin and Chinese text
+// unkerned and without ligatures; scripts that need shaping are still
+// shaped. Laying such text out skips HarfBuzz, which text that changes every
+// frame would otherwise pay for each time.
+inline QFont unshaped(QFont font) {
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
 
 // The stand-ins of a design face that are installed here, best first; empty
 // when none is.

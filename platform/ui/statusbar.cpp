@@ -3,6 +3,7 @@
 #include "ui/accessiblefactory.h"
 #include "ui/align.h"
 #include "ui/bevel.h"
+#include "ui/fonts.h"
 
 #include "text/exception.h"
 
@@ -177,12 +178,7 @@ void StatusBar::repaintDirty() {
 
 void StatusBar::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    // Unkerned, as the status control draws its text: a counter changes
-    // every frame, and its layout then skips HarfBuzz.
-    QFont unshaped = font();
-    unshaped.setStyleStrategy(
-        QFont::StyleStrategy(unshaped.styleStrategy() | QFont::PreferNoShaping));
-    p.setFont(unshaped);
+    p.setFont(unshaped(font())); // a counter changes every frame
     for (int i = 0; i < panelCount(); ++i) {
         // A sunken frame two pixels apart from its neighbour, text inside.
         QRect r = panelRect(i).adjusted(0, 2, -2, 0);
