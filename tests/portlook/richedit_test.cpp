@@ -30,13 +30,20 @@ void showAsTheView(RichEdit& v) {
 }
 
 // Rows as the view shows them, over all its paragraphs.
-int visualLines(RichEdit& v) {
-    int n = 0;
+std::vector<std::string> visualRows(RichEdit& v) {
+    std::vector<std::string> rows;
     for (QTextBlock b = v.document()->begin(); b.isValid(); b = b.next()) {
         v.document()->documentLayout()->blockBoundingRect(b);
-        n += b.layout()->lineCount();
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine l = b.layout()->lineAt(i);
+            rows.push_back(b.text().mid(l.textStart(), l.textLength()).toStdString());
+        }
     }
-    return n;
+    return rows;
+}
+
+int visualLines(RichEdit& v) {
+    return static_cast<int>(visualRows(v).size());
 }
 
 struct View : ::testing::Test {
@@ -187,17 +194,6 @@ TEST_F(View, InternalCutsFallWhereTheViewWrapsSoTheLooksDoNotChange) {
 // the rows will break; wherever a font's rows break, the view shows the rows
 // the whole text shows in a view of the same width.
 TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
-    const auto rowsOf = [](RichEdit& v) {
-        std::vector<std::string> rows;
-        for (QTextBlock b = v.document()->begin(); b.isValid(); b = b.next()) {
-            v.document()->documentLayout()->blockBoundingRect(b);
-            for (int i = 0; i < b.layout()->lineCount(); ++i) {
-                const QTextLine l = b.layout()->lineAt(i);
-                rows.push_back(b.text().mid(l.textStart(), l.textLength()).toStdString());
-            }
-        }
-        return rows;
-    };
     QFont spaced;
     spaced.setWordSpacing(5);
     QFont wide;
@@ -219,7 +215,7 @@ TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
         whole.setFont(font);
         showAsTheView(whole);
         whole.setText(view.text());
-        EXPECT_EQ(rowsOf(view), rowsOf(whole)) << font.toString().toStdString();
+        EXPECT_EQ(visualRows(view), visualRows(whole)) << font.toString().toStdString();
         EXPECT_EQ(view.text(), whole.text());
     }
 }
