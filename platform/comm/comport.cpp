@@ -115,6 +115,8 @@ struct ComPort::Impl {
     bool readInto(std::uint8_t* buffer, std::size_t length, std::size_t& got);
     void reportGone(ComPort* owner, std::uint64_t goneSession);
     void seenOnGui() { guiSeen.store(Clock::now().time_since_epoch().count()); }
+    // Room left in the input buffer; called with the mutex held.
+    std::size_t roomLeft() const { return in.size() < inLimit ? inLimit - in.size() : 0; }
 };
 
 // Called with the mutex held, which keeps the reads of the two threads, and
@@ -168,7 +170,7 @@ void ComPort::Impl::run(ComPort* owner, std::uint64_t runSession) {
         bool wantWrite = false;
         {
             std::lock_guard lock(mutex);
-            space = in.size() < inLimit ? inLimit - in.size() : 0;
+            space = roomLeft();
             if (space == 0)
                 readerStalled = true;
             wantWrite = !out.empty();
@@ -497,7 +499,7 @@ void ComPort::readOnGui() {
     bool lost = s.gone.load();
     if (!lost) {
         std::lock_guard lock(s.mutex);
-        const std::size_t space = s.in.size() < s.inLimit ? s.inLimit - s.in.size() : 0;
+        const std::size_t space = s.roomLeft();
         if (space == 0) {
             s.readerStalled = stalled = true;
         } else {
