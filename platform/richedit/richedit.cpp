@@ -1,6 +1,7 @@
 #include "richedit/richedit.h"
 
 #include "files/replacefile.h"
+#include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
 #include "richedit/textbuilder.h"
 #include "ui/accessiblefactory.h"
@@ -390,6 +391,10 @@ void RichEdit::setBound(int characters, int paragraphs) {
     settle();
     m_boundCharacters = std::max(0, characters);
     m_boundParagraphs = std::max(0, paragraphs);
+    // A box that receives without end lays out only what it shows.
+    QTextDocument* doc = QTextEdit::document();
+    if ((m_boundCharacters > 0 || m_boundParagraphs > 0) && !rows())
+        doc->setDocumentLayout(new RowLayout(doc));
     trimToBound();
 }
 
@@ -505,7 +510,9 @@ void RichEdit::applyAppends() {
         join.endEditBlock();
         cutLongParagraphs(doc->findBlock(from));
     }
-    if (const QTextBlock last = doc->lastBlock(); last.layout() && last.layout()->lineCount() > 0) {
+    const QTextBlock last = doc->lastBlock();
+    doc->documentLayout()->blockBoundingRect(last);
+    if (last.layout() && last.layout()->lineCount() > 0) {
         m_rowWidth = last.layout()->lineAt(0).width();
         m_rowsAtWidth = doc->textWidth();
     }
@@ -647,6 +654,7 @@ bool RichEdit::cutHolds(const CutAhead& cut) const {
     QTextDocument* doc = QTextEdit::document();
     const QTextBlock head = doc->findBlock(cut.at); // the break ends it
     const QTextBlock tail = head.next();
+    doc->documentLayout()->blockBoundingRect(head);
     doc->documentLayout()->blockBoundingRect(tail);
     const QTextLayout* h = head.layout();
     const QTextLayout* t = tail.layout();
@@ -739,7 +747,8 @@ void RichEdit::trimToBound() {
         droppedCharacters += b.length();
         ++droppedParagraphs;
         if (needHeight > 0)
-            droppedHeight += layout->blockBoundingRect(b).height();
+            droppedHeight +=
+                rows() ? RowLayout::heightOf(b) : layout->blockBoundingRect(b).height();
         b = b.next();
     }
     QTextBlock lineStart = b;
@@ -800,7 +809,7 @@ void RichEdit::schedulePaint() {
         WindowPaintHold::of(window())->beforePaint(this, [view = QPointer<RichEdit>(this)] {
             if (view) {
                 view->applyAppends();
-                view->ensureCursorVisible();
+                view->showNewest();
             }
         });
         return;
@@ -825,13 +834,25 @@ void RichEdit::paintNow() {
     // to the newest text leaves it.
     applyAppends();
     m_held = false;
-    ensureCursorVisible();
+    showNewest();
     if (verticalScrollBar() == m_scrollBar)
         static_cast<ViewScrollBar*>(m_scrollBar)->release();
     m_paintDue = true;
     if (QPointer<QObject> hold = std::exchange(m_hold, nullptr))
         static_cast<WindowPaintHold*>(hold.data())->release(this, true);
     m_sincePaint.start();
+}
+
+RowLayout* RichEdit::rows() const {
+    return dynamic_cast<RowLayout*>(QTextEdit::document()->documentLayout());
+}
+
+// The rows that will show are laid out before the scroll to the newest
+// text: until then their heights are told from their text.
+void RichEdit::showNewest() {
+    if (RowLayout* layout = rows())
+        layout->layOutLast(viewport()->height());
+    ensureCursorVisible();
 }
 
 namespace {

@@ -46,6 +46,8 @@ class QTimer;
 
 namespace platform {
 
+class RowLayout;
+
 // "不能打开文件 %s"
 class FileOpenError : public Exception {
 public:
@@ -191,6 +193,8 @@ private:
     void layOutUnshaped();
     void schedulePaint();
     void paintNow();
+    void showNewest();
+    RowLayout* rows() const; // the layout of a bounded box, or null
 
     int m_boundCharacters = 0;
     int m_boundParagraphs = 0;

@@ -22,8 +22,9 @@ namespace {
 using platform::ansi;
 using platform::RichEdit;
 
-// As portlook's receive view stands in its window.
+// As portlook's receive view stands in its window, bounded as it is.
 void showAsTheView(RichEdit& v) {
+    v.setBound(4'000'000, 100'000);
     v.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     v.resize(225, 341);
     v.show();
@@ -387,6 +388,90 @@ TEST_F(View, AScreenReaderReadsTheLogicalLineWithoutTheInternalCuts) {
               QString::fromLatin1(line).trimmed());
 }
 
+// A bounded box lays out only what it shows, and tells the height of the
+// rest from its text. It shows, scrolls, places the caret and answers a
+// click as a box laid out whole by Qt does, in the faces of both receiving
+// windows.
+TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
+    struct Case {
+        const char* name;
+        QFont font;
+        std::function<void(RichEdit&, int)> slot; // what the line brings in a paint slot
+        bool toldExactly; // the height of text not yet shown is told to the pixel
+    };
+    QFont song(QStringLiteral("AR PL UMing CN"));
+    song.setPixelSize(12);
+    QFont sans(QStringLiteral("Liberation Sans"));
+    sans.setPixelSize(13);
+    const auto hex = [](RichEdit& v, int) {
+        for (int i = 0; i < 30; ++i)
+            v.appendToLastLine(i % 11 == 5 ? "\xD6\xD0\xCE\xC4 41 " : "7E 01 A5 ");
+    };
+    const auto values = [](RichEdit& v, int slot) {
+        for (int k = 1; k <= 16; ++k)
+            v.addLine("\xB5\xDA" + std::to_string(k) + ansi("个参数=") + std::to_string(slot * k));
+    };
+    const auto raw = [](RichEdit& v, int slot) {
+        v.appendToLastLine("T=23.5C P=101.3kPa RH=45% ch07 OK " + std::to_string(slot) +
+                           "\r\nabcdefgh\r\n");
+        if (slot % 5 == 0)
+            v.appendToLastLine(std::string(300, 'x') + "\r\n\r\n" + "tab\there\r\n");
+    };
+    const Case cases[] = {{"hex, portlook", song, hex, true},
+                          {"hex, chanpatrol", sans, hex, true},
+                          {"values, chanpatrol", sans, values, true},
+                          {"raw text", QFont(), raw, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichEdit rows;
+        RichEdit whole;
+        for (RichEdit* v : {&rows, &whole}) {
+            v->setFont(c.font);
+            v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            v->resize(225, 341);
+            v->show();
+        }
+        rows.setBound(4'000'000, 100'000);
+        for (int slot = 0; slot < 40; ++slot) {
+            c.slot(rows, slot);
+            c.slot(whole, slot);
+            QTest::qWait(RichEdit::kPaintInterval + 2);
+        }
+        QTest::qWait(50);
+        ASSERT_EQ(rows.text(), whole.text());
+        const auto height = [](RichEdit& v) {
+            return v.document()->documentLayout()->documentSize().height();
+        };
+        if (c.toldExactly) {
+            EXPECT_EQ(height(rows), height(whole)) << "before all is laid out";
+        }
+        const auto shown = [](RichEdit& v) { return v.viewport()->grab().toImage(); };
+        EXPECT_EQ(rows.verticalScrollBar()->value(), whole.verticalScrollBar()->value());
+        EXPECT_EQ(shown(rows), shown(whole)) << "at the newest text";
+        for (RichEdit* v : {&rows, &whole})
+            v->verticalScrollBar()->setValue(0);
+        QTest::qWait(20);
+        EXPECT_EQ(shown(rows), shown(whole)) << "at the top";
+        const int end = static_cast<int>(rows.logicalText().size());
+        for (const int at : {0, 7, end / 3, end / 2, end - 1, end}) {
+            for (RichEdit* v : {&rows, &whole})
+                v->setSelection(at, std::min(40, end - at));
+            QTest::qWait(20);
+            EXPECT_EQ(rows.verticalScrollBar()->value(), whole.verticalScrollBar()->value()) << at;
+            EXPECT_EQ(rows.cursorRect(), whole.cursorRect()) << at;
+            EXPECT_EQ(shown(rows), shown(whole)) << "selected from " << at;
+            for (const QPoint p : {QPoint(3, 3), QPoint(60, 100), QPoint(150, 337)})
+                EXPECT_EQ(rows.cursorForPosition(p).position(),
+                          whole.cursorForPosition(p).position())
+                    << at << " clicked at " << p.x() << "," << p.y();
+        }
+        for (QTextBlock b = rows.document()->begin(); b.isValid(); b = b.next())
+            rows.document()->documentLayout()->blockBoundingRect(b);
+        QTest::qWait(20);
+        EXPECT_EQ(height(rows), height(whole)) << "all laid out";
+    }
+}
+
 TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     // Lines: the oldest whole lines go.
     view.setBound(0, 100);
@@ -428,6 +513,7 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
 // The receive view where portlook's window has it.
 struct ViewInAWindow : ::testing::Test {
     ViewInAWindow() {
+        view.setBound(4'000'000, 100'000);
         window.resize(670, 490);
         view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view.setGeometry(152, 8, 225, 341);

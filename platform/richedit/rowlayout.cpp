@@ -1,0 +1,345 @@
+#include "richedit/rowlayout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Wider than any row a box shows: a document without a page width does
+// not wrap.
+constexpr double kNoWrap = 1e6;
+
+bool isWide(char16_t c) {
+    return c >= 0x2E80; // CJK and beyond: a row may break before any of them
+}
+
+// The height Qt's layout gives a row of this text.
+int rowHeight(const QString& text, const QFont& font) {
+    QTextLayout sample(text, font);
+    sample.beginLayout();
+    QTextLine line = sample.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(kNoWrap);
+    sample.endLayout();
+    return std::max(1, static_cast<int>(std::ceil(line.height())));
+}
+
+bool sameOption(const QTextOption& a, const QTextOption& b) {
+    return a.wrapMode() == b.wrapMode() && a.flags() == b.flags() &&
+           a.tabStopDistance() == b.tabStopDistance() && a.tabs() == b.tabs() &&
+           a.alignment() == b.alignment() && a.textDirection() == b.textDirection();
+}
+
+} // namespace
+
+RowLayout::RowLayout(QTextDocument* doc) : QAbstractTextDocumentLayout(doc) {}
+
+double RowLayout::margin() const {
+    return document()->documentMargin();
+}
+
+double RowLayout::lineWidth() const {
+    const double page = document()->pageSize().width();
+    return page > 0 ? std::max(1.0, page - 2 * margin()) : kNoWrap;
+}
+
+double RowLayout::top(const QTextBlock& block) const {
+    return margin() + block.firstLineNumber();
+}
+
+QSizeF RowLayout::documentSize() const {
+    const double page = document()->pageSize().width();
+    return {std::max(0.0, page), 2 * margin() + document()->lineCount()};
+}
+
+QRectF RowLayout::frameBoundingRect(QTextFrame* frame) const {
+    if (frame != document()->rootFrame())
+        return {};
+    return {QPointF(0, 0), documentSize()};
+}
+
+QRectF RowLayout::blockBoundingRect(const QTextBlock& block) const {
+    if (!block.isValid())
+        return {};
+    layOut(block);
+    QTextLayout* l = block.layout();
+    const QPointF at(margin(), top(block));
+    l->setPosition(at);
+    return {at, QSizeF(l->boundingRect().width(), heightOf(block))};
+}
+
+void RowLayout::layOutLast(double height) {
+    double shown = 0;
+    for (QTextBlock b = document()->lastBlock(); b.isValid() && shown < height; b = b.previous()) {
+        layOut(b);
+        shown += heightOf(b);
+    }
+}
+
+// As Qt's layout answers: a point on the border of two paragraphs is in the
+// upper one, on the border of two rows in the lower, left of a row at the
+// end of the row before.
+int RowLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
+    QTextDocument* doc = document();
+    const int total = doc->lineCount();
+    if (total <= 0)
+        return -1;
+    const double y = point.y() - margin();
+    QTextBlock b =
+        doc->findBlockByLineNumber(std::clamp(static_cast<int>(std::floor(y)), 0, total - 1));
+    if (!b.isValid())
+        return -1;
+    if (b.previous().isValid() && y <= b.firstLineNumber())
+        b = b.previous();
+    layOut(b);
+    QTextLayout* l = b.layout();
+    const QPointF origin(margin(), top(b));
+    l->setPosition(origin);
+    const QPointF at = point - origin;
+    if (at.y() < 0 || at.y() > heightOf(b))
+        return accuracy == Qt::ExactHit ? -1 : b.position() + (at.y() < 0 ? 0 : b.length() - 1);
+    int offset = 0;
+    for (int i = 0; i < l->lineCount(); ++i) {
+        const QTextLine line = l->lineAt(i);
+        const QRectF r = line.naturalTextRect();
+        if (r.top() > at.y()) {
+            offset = std::min(offset, line.textStart());
+        } else if (r.bottom() <= at.y()) {
+            offset = std::max(offset, line.textStart() + line.textLength());
+        } else {
+            if (accuracy == Qt::ExactHit && !r.contains(at))
+                return -1;
+            if (r.left() <= at.x())
+                offset = line.xToCursor(at.x());
+            break;
+        }
+    }
+    return b.position() + offset;
+}
+
+void RowLayout::draw(QPainter* painter, const PaintContext& context) {
+    QTextDocument* doc = document();
+    const int total = doc->lineCount();
+    if (total <= 0)
+        return;
+    const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, kNoWrap, 2.0 * total);
+    const int row = std::clamp(static_cast<int>(std::floor(clip.top() - margin())), 0, total - 1);
+    QTextBlock b = doc->findBlockByLineNumber(row);
+    if (!b.isValid())
+        b = doc->begin();
+    const QVariant cursorWidth = property("cursorWidth");
+    m_drawing = true;
+    painter->save();
+    painter->setPen(context.palette.color(QPalette::Text));
+    for (; b.isValid(); b = b.next()) {
+        layOut(b);
+        const double y = top(b);
+        if (y > clip.bottom())
+            break;
+        if (y + heightOf(b) < clip.top())
+            continue;
+        QTextLayout* l = b.layout();
+        l->setPosition(QPointF(margin(), y));
+        const int start = b.position();
+        const int end = start + b.length();
+        QList<QTextLayout::FormatRange> selections;
+        for (const Selection& s : context.selections) {
+            const int from = std::max(s.cursor.selectionStart(), start);
+            const int to = std::min(s.cursor.selectionEnd(), end);
+            if (from < to)
+                selections.append({from - start, to - from, s.format});
+        }
+        l->draw(painter, QPointF(), selections, clip);
+        if (context.cursorPosition >= start && context.cursorPosition < end)
+            l->drawCursor(painter, QPointF(), context.cursorPosition - start,
+                          cursorWidth.isValid() ? cursorWidth.toInt() : 1);
+    }
+    painter->restore();
+    m_drawing = false;
+    // Heights found while drawing are announced after it: the view's
+    // answer (its scroll bar, a repaint) does not belong inside a paint.
+    if (std::exchange(m_announceDue, false))
+        QMetaObject::invokeMethod(this, &RowLayout::announce, Qt::QueuedConnection);
+}
+
+void RowLayout::layOut(const QTextBlock& block) const {
+    if (!block.isValid() || block.userState() == m_round)
+        return;
+    QTextLayout* l = block.layout();
+    QTextOption option = m_option;
+    const Qt::LayoutDirection direction = block.textDirection();
+    option.setTextDirection(direction);
+    option.setAlignment(QStyle::visualAlignment(direction, block.blockFormat().alignment()));
+    l->setTextOption(option);
+    const double width = lineWidth();
+    double y = 0;
+    l->beginLayout();
+    for (;;) {
+        QTextLine line = l->createLine();
+        if (!line.isValid())
+            break;
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    l->endLayout();
+    l->setPosition(QPointF(margin(), top(block)));
+    QTextBlock b = block;
+    b.setUserState(m_round);
+    const int height = std::max(1, static_cast<int>(std::ceil(y)));
+    if (height != b.lineCount()) {
+        b.setLineCount(height);
+        heightChanged(b);
+    }
+}
+
+double RowLayout::advance(char16_t c) const {
+    if (c < m_advances.size())
+        return m_advances[c];
+    auto [it, added] = m_wideAdvances.try_emplace(c, 0.0);
+    if (added)
+        it->second = QFontMetricsF(m_font).horizontalAdvance(QChar(c));
+    return it->second;
+}
+
+// The height its text will take, broken into rows as Qt breaks text: after
+// blanks, before and after wide characters, anywhere in a word wider than a
+// row. A row is as tall as the face of a wide character where it holds one,
+// or digits, blanks or signs that follow one (they take its script). Laid
+// out, the paragraph takes its true height.
+int RowLayout::toldHeight(const QTextBlock& block) const {
+    const QString text = block.text();
+    const double width = lineWidth();
+    int height = 0;
+    double x = 0;
+    bool tall = false;   // the row so far
+    bool inWide = false; // the script of the text so far is a wide one
+    const auto nextRow = [&] {
+        height += tall ? m_wideRowHeight : m_rowHeight;
+        x = 0;
+        tall = false;
+    };
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        if (c[i] == QChar::LineSeparator) {
+            nextRow();
+            ++i;
+            continue;
+        }
+        double word = 0;
+        bool tallWord = false;
+        if (isWide(c[i])) {
+            word = advance(c[i++]);
+            inWide = tallWord = true;
+        } else {
+            while (i < n && c[i] != u' ' && c[i] != QChar::LineSeparator && !isWide(c[i])) {
+                if (QChar::isLetter(c[i]))
+                    inWide = false;
+                tallWord = tallWord || inWide;
+                word += advance(c[i++]);
+            }
+        }
+        double blanks = 0;
+        while (i < n && c[i] == u' ')
+            blanks += advance(c[i++]);
+        tallWord = tallWord || (blanks > 0 && inWide);
+        if (x > 0 && x + word > width)
+            nextRow();
+        while (word > width) {
+            tall = tall || tallWord;
+            nextRow();
+            word -= width;
+        }
+        x += word + blanks;
+        tall = tall || tallWord;
+    }
+    nextRow();
+    return height;
+}
+
+bool RowLayout::settingsChanged() const {
+    const QTextDocument* doc = document();
+    return m_round == 0 || doc->defaultFont() != m_font || doc->pageSize().width() != m_width ||
+           doc->documentMargin() != m_margin || !sameOption(doc->defaultTextOption(), m_option);
+}
+
+// Everything is laid out anew: each paragraph is given the height its text
+// will take, and is laid out when shown.
+void RowLayout::startOver() {
+    QTextDocument* doc = document();
+    m_font = doc->defaultFont();
+    m_width = doc->pageSize().width();
+    m_margin = doc->documentMargin();
+    m_option = doc->defaultTextOption();
+    ++m_round;
+    m_rowHeight = rowHeight(QStringLiteral("0"), m_font);
+    m_wideRowHeight = rowHeight(QStringLiteral("0\u4E2D"), m_font);
+    const QFontMetricsF metrics(m_font);
+    for (std::size_t c = 0; c < m_advances.size(); ++c)
+        m_advances[c] = c < 0x20 ? 0 : metrics.horizontalAdvance(QChar(char16_t(c)));
+    m_advances[u'\t'] = m_option.tabStopDistance();
+    m_wideAdvances.clear();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        b.setLineCount(toldHeight(b));
+    m_changedFrom = 0;
+    announce();
+}
+
+void RowLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
+    QTextDocument* doc = document();
+    if (settingsChanged()) {
+        startOver();
+        return;
+    }
+    // The whole document again with nothing new (the view's width set
+    // again as it was): every paragraph stands as it is.
+    if (from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount())
+        return;
+    QTextBlock b = doc->findBlock(from);
+    if (!b.isValid())
+        b = doc->lastBlock();
+    QTextBlock last = doc->findBlock(from + charsAdded);
+    const double changed = top(b);
+    for (; b.isValid(); b = b.next()) {
+        b.setUserState(-1);
+        b.setLineCount(toldHeight(b));
+        if (b == last)
+            break;
+    }
+    m_changedFrom = m_changedFrom < 0 ? changed : std::min(m_changedFrom, changed);
+    announce();
+}
+
+void RowLayout::heightChanged(const QTextBlock& from) const {
+    const double at = top(from);
+    m_changedFrom = m_changedFrom < 0 ? at : std::min(m_changedFrom, at);
+    if (m_drawing)
+        m_announceDue = true;
+    else
+        const_cast<RowLayout*>(this)->announce();
+}
+
+void RowLayout::announce() {
+    const int height = document()->lineCount();
+    if (height != m_height) {
+        m_height = height;
+        emit documentSizeChanged(documentSize());
+    }
+    if (m_changedFrom >= 0) {
+        const double from = std::exchange(m_changedFrom, -1);
+        emit update(QRectF(0, from, kNoWrap, kNoWrap + height));
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+// The layout of a box that receives without end. Qt's document layout lays
+// out every paragraph it is given, the ones scrolled past before any paint
+// among them, and moves every paragraph it keeps when the oldest go. This
+// one lays out a paragraph only when it is shown or asked about, and until
+// then gives it the height its text will take in the document's font.
+//
+// A paragraph's height in pixels is kept as its block's line count, which
+// the document sums for itself: a paragraph's place is the sum of the
+// heights before it, found without walking them, and dropping the oldest
+// text moves nothing. Paragraphs are laid out as Qt's document layout lays
+// out plain paragraphs: the document's margin, its text option, the
+// paragraph's direction and alignment, rows with their leading. Frames,
+// tables and paragraph margins are not laid out; a receiving box has none.
+
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QTextBlock>
+#include <QTextOption>
+
+#include <array>
+#include <unordered_map>
+
+namespace platform {
+
+class RowLayout : public QAbstractTextDocumentLayout {
+public:
+    explicit RowLayout(QTextDocument* doc);
+
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame* frame) const override;
+    // Lays the paragraph out when it is not.
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    // The height a paragraph has now, laid out or told from its text.
+    static int heightOf(const QTextBlock& block) { return block.lineCount(); }
+    // Lays out the newest paragraphs, as many as fill `height` pixels, so
+    // that the end of the text stands where they show it.
+    void layOutLast(double height);
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    void layOut(const QTextBlock& block) const;
+    int toldHeight(const QTextBlock& block) const;
+    double advance(char16_t c) const;
+    double lineWidth() const;
+    double margin() const;
+    double top(const QTextBlock& block) const;
+    bool settingsChanged() const;
+    void startOver();
+    void heightChanged(const QTextBlock& from) const;
+    void announce();
+
+    // What the paragraphs were laid out for; a change of any lays all out
+    // again. A block is laid out for these when its user state is m_round.
+    QFont m_font;
+    double m_width = -2;
+    double m_margin = -1;
+    QTextOption m_option;
+    int m_round = 0;
+
+    int m_rowHeight = 1;
+    int m_wideRowHeight = 1; // of a row with a wide (CJK) character
+    mutable std::array<double, 128> m_advances{};
+    mutable std::unordered_map<char16_t, double> m_wideAdvances;
+
+    mutable bool m_drawing = false;
+    mutable bool m_announceDue = false;
+    mutable double m_changedFrom = -1; // the top of the first height that changed, -1 none
+    int m_height = -1;                 // the paragraphs' height last announced
+};
+
+} // namespace platform
