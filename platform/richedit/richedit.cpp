@@ -545,14 +545,17 @@ int RichEdit::insertAppend(QTextCursor& c, const Append& a) {
         doc->characterAt(c.position() - 1) == QChar(QChar::ReplacementCharacter))
         c.deletePreviousChar();
     const int from = c.block().position();
-    for (qsizetype at = 0;;) {
-        const qsizetype end = a.text.indexOf(QLatin1Char('\n'), at);
-        c.insertText(a.text.mid(at, end < 0 ? -1 : end - at));
-        if (end < 0)
-            break;
-        c.insertBlock(lineFormat(c.blockFormat(), false));
-        at = end + 1;
+    const qsizetype firstBreak = a.text.indexOf(QLatin1Char('\n'));
+    if (firstBreak < 0) {
+        c.insertText(a.text);
+        return from;
     }
+    // Once in a line of its own, the cursor's paragraph format is that of
+    // a line: the lines after it go in with one insert, which gives each
+    // new paragraph that format.
+    c.insertText(a.text.left(firstBreak));
+    c.insertBlock(lineFormat(c.blockFormat(), false));
+    c.insertText(a.text.mid(firstBreak + 1));
     return from;
 }
 
@@ -697,8 +700,12 @@ void RichEdit::releaseGlyphs() {
     const double top = verticalScrollBar()->value();
     const double bottom = top + viewport()->height();
     std::vector<QTextBlock> going;
+    RowLayout* rowLayout = rows();
     for (const KeptGlyphs* k : *m_keptGlyphs) {
-        const QRectF r = layout->blockBoundingRect(k->block);
+        // A bounded box's place of a block lays nothing out: the block may
+        // have been scrolled past unseen.
+        const QRectF r =
+            rowLayout ? rowLayout->placeOf(k->block) : layout->blockBoundingRect(k->block);
         if (r.bottom() < top || r.top() > bottom)
             going.push_back(k->block);
     }

@@ -77,6 +77,12 @@ QRectF RowLayout::blockBoundingRect(const QTextBlock& block) const {
     return {at, QSizeF(l->boundingRect().width(), heightOf(block))};
 }
 
+QRectF RowLayout::placeOf(const QTextBlock& block) const {
+    if (!block.isValid())
+        return {};
+    return {QPointF(margin(), top(block)), QSizeF(lineWidth(), heightOf(block))};
+}
+
 void RowLayout::layOutLast(double height) {
     double shown = 0;
     for (QTextBlock b = document()->lastBlock(); b.isValid() && shown < height; b = b.previous()) {

@@ -37,6 +37,8 @@ public:
 
     // The height a paragraph has now, laid out or told from its text.
     static int heightOf(const QTextBlock& block) { return block.lineCount(); }
+    // Where the paragraph stands now, without laying it out.
+    QRectF placeOf(const QTextBlock& block) const;
     // Lays out the newest paragraphs, as many as fill `height` pixels, so
     // that the end of the text stands where they show it.
     void layOutLast(double height);
