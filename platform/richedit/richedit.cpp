@@ -530,14 +530,15 @@ void RichEdit::applyAppends() {
 
 int RichEdit::insertAppend(QTextCursor& c, const Append& a) {
     QTextDocument* doc = QTextEdit::document();
-    c.movePosition(QTextCursor::End);
+    // Placed, not moved: a cursor that moves lays out the paragraph it
+    // leaves, which the append is about to change.
+    c.setPosition(doc->characterCount() - 1);
     const QTextBlock last = doc->lastBlock();
     const bool empty = doc->characterCount() <= 1;
     // A break at the very end of the text opens no line of its own.
     const bool trailingBreak = !empty && last.text().isEmpty() && last != doc->begin();
     if (!a.newLine && trailingBreak) {
-        c.movePosition(QTextCursor::PreviousBlock);
-        c.movePosition(QTextCursor::EndOfBlock);
+        c.setPosition(last.position() - 1);
     } else if (a.newLine && !empty && !trailingBreak) {
         c.insertBlock(lineFormat(c.blockFormat(), false));
     }
@@ -647,7 +648,7 @@ RichEdit::CutAhead RichEdit::cutAhead(QTextCursor& c) {
     cut.at = last.position() + rowStart;
     c.setPosition(cut.at);
     c.insertBlock(lineFormat(last.blockFormat(), true));
-    c.movePosition(QTextCursor::End);
+    c.setPosition(doc->characterCount() - 1);
     return cut;
 }
 

@@ -25,7 +25,8 @@
 // A box that receives without end can be bounded (setBound): an append that
 // takes it past the bound drops the oldest text first, whole lines where
 // they are not the line still growing, in chunks, so the cost of an append
-// does not grow with the box's size. Unbounded by default, so a box never
+// does not grow with the box's size. A bounded box also lays out only the
+// paragraphs it shows (RowLayout). Unbounded by default, so a box never
 // loses what the user loaded into it.
 
 #include "text/exception.h"
