@@ -177,7 +177,8 @@ void Console::addRxCount(std::int32_t bytes, bool show) {
     m_counters.RxCount = wrappingAdd(m_counters.RxCount, bytes);
     if (!show)
         return;
-    m_c.statusBar->setPanelText(2, ansi("接收：") + platform::intToStr(m_counters.RxCount));
+    static const AnsiString label = ansi("接收："); // once per event otherwise
+    m_c.statusBar->setPanelText(2, label + platform::intToStr(m_counters.RxCount));
 }
 
 void Console::diff(const AnsiString& text) {

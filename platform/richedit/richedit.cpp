@@ -469,7 +469,7 @@ void RichEdit::settle() const {
 void RichEdit::applyAppends() {
     if (m_appends.empty())
         return;
-    const std::vector<Append> appends = std::exchange(m_appends, {});
+    const std::vector<Append> appends = joined(std::exchange(m_appends, {}));
     m_appendedCharacters = 0;
     followScrollBarPolicy();
     // The scroll bar shows where the appends leave it, not each step.
@@ -528,6 +528,22 @@ void RichEdit::applyAppends() {
         scrollBar->release();
 }
 
+// Text that joins the line the append before it ends goes in with it, in
+// one insert. A line that ends with a break is not joined: the next text
+// joins the line before that break.
+std::vector<RichEdit::Append> RichEdit::joined(std::vector<Append> appends) {
+    std::vector<Append> out;
+    out.reserve(appends.size());
+    for (Append& a : appends) {
+        if (!out.empty() && !a.newLine && !a.replaceLast &&
+            !out.back().text.endsWith(QLatin1Char('\n')))
+            out.back().text += a.text;
+        else
+            out.push_back(std::move(a));
+    }
+    return out;
+}
+
 int RichEdit::insertAppend(QTextCursor& c, const Append& a) {
     QTextDocument* doc = QTextEdit::document();
     // Placed, not moved: a cursor that moves lays out the paragraph it
@@ -536,7 +552,7 @@ int RichEdit::insertAppend(QTextCursor& c, const Append& a) {
     const QTextBlock last = doc->lastBlock();
     const bool empty = doc->characterCount() <= 1;
     // A break at the very end of the text opens no line of its own.
-    const bool trailingBreak = !empty && last.text().isEmpty() && last != doc->begin();
+    const bool trailingBreak = !empty && last.length() <= 1 && last != doc->begin();
     if (!a.newLine && trailingBreak) {
         c.setPosition(last.position() - 1);
     } else if (a.newLine && !empty && !trailingBreak) {

@@ -170,6 +170,7 @@ private:
         bool replaceLast = false;
     };
     void queue(Append a);
+    static std::vector<Append> joined(std::vector<Append> appends);
     // The document takes the appends made so far, as one edit.
     void settle() const;
     void applyAppends();
