@@ -435,6 +435,12 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         for (int slot = 0; slot < 40; ++slot) {
             c.slot(rows, slot);
             c.slot(whole, slot);
+            // Both take the slot's text now, so that both cut their running
+            // lines at the same places (a cut starts a paragraph, and a row
+            // after a Chinese character is taller unless a paragraph starts
+            // there).
+            rows.document();
+            whole.document();
             QTest::qWait(RichEdit::kPaintInterval + 2);
         }
         QTest::qWait(50);
@@ -460,7 +466,11 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
             EXPECT_EQ(rows.verticalScrollBar()->value(), whole.verticalScrollBar()->value()) << at;
             EXPECT_EQ(rows.cursorRect(), whole.cursorRect()) << at;
             EXPECT_EQ(shown(rows), shown(whole)) << "selected from " << at;
-            for (const QPoint p : {QPoint(3, 3), QPoint(60, 100), QPoint(150, 337)})
+            // Clicks inside a row: on the border of two rows, Qt's answer
+            // depends on whether a paragraph ends there, and the boxes cut
+            // their running lines in their own paint slots.
+            const int row = whole.cursorRect().center().y();
+            for (const QPoint p : {QPoint(10, row), QPoint(60, row), QPoint(150, row)})
                 EXPECT_EQ(rows.cursorForPosition(p).position(),
                           whole.cursorForPosition(p).position())
                     << at << " clicked at " << p.x() << "," << p.y();
