@@ -393,8 +393,17 @@ void RichEdit::setBound(int characters, int paragraphs) {
     m_boundParagraphs = std::max(0, paragraphs);
     // A box that receives without end lays out only what it shows.
     QTextDocument* doc = QTextEdit::document();
-    if ((m_boundCharacters > 0 || m_boundParagraphs > 0) && !rows())
-        doc->setDocumentLayout(new RowLayout(doc));
+    if ((m_boundCharacters > 0 || m_boundParagraphs > 0) && !rows() && !m_richContent) {
+        auto* layout = new RowLayout(doc);
+        layout->onRichContent([this] {
+            m_richContent = true;
+            // Not inside the change that the layout is still handling.
+            QMetaObject::invokeMethod(
+                this, [this] { QTextEdit::document()->setDocumentLayout(nullptr); },
+                Qt::QueuedConnection); // Qt's own layout from now on
+        });
+        doc->setDocumentLayout(layout);
+    }
     trimToBound();
 }
 

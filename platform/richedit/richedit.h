@@ -206,8 +206,9 @@ private:
     bool m_appending = false;
     bool m_showOrHideQueued = true; // the scroll area's own wiring
     bool m_showOrHideQueuedAcross = true;
-    bool m_held = false;     // repaints held until the next paint slot
-    bool m_paintDue = false; // released and not painted yet
+    bool m_held = false;        // repaints held until the next paint slot
+    bool m_paintDue = false;    // released and not painted yet
+    bool m_richContent = false; // took in what only Qt's layout lays out
     std::uint64_t m_changes = 0;
     double m_rowWidth = -1; // the width rows had, at the text width below
     double m_rowsAtWidth = -1;

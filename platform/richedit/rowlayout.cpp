@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextList>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,15 @@ int rowHeight(const QString& text, const QFont& font) {
     line.setLineWidth(kNoWrap);
     sample.endLayout();
     return std::max(1, static_cast<int>(std::ceil(line.height())));
+}
+
+// What this layout lays out as Qt's does: text in paragraphs without
+// margins, indents, lists or embedded objects (a pasted picture).
+bool isPlain(const QTextBlock& b) {
+    const QTextBlockFormat f = b.blockFormat();
+    return !b.textList() && f.leftMargin() == 0 && f.rightMargin() == 0 && f.topMargin() == 0 &&
+           f.bottomMargin() == 0 && f.indent() == 0 && f.textIndent() == 0 &&
+           !b.text().contains(QChar::ObjectReplacementCharacter);
 }
 
 bool sameOption(const QTextOption& a, const QTextOption& b) {
@@ -317,12 +327,16 @@ void RowLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
         b = doc->lastBlock();
     QTextBlock last = doc->findBlock(from + charsAdded);
     const double changed = top(b);
+    bool plain = doc->rootFrame()->childFrames().isEmpty();
     for (; b.isValid(); b = b.next()) {
         b.setUserState(-1);
         b.setLineCount(toldHeight(b));
+        plain = plain && isPlain(b);
         if (b == last)
             break;
     }
+    if (!plain && m_richContent)
+        std::exchange(m_richContent, nullptr)();
     m_changedFrom = m_changedFrom < 0 ? changed : std::min(m_changedFrom, changed);
     announce();
 }

@@ -10,8 +10,9 @@
 // heights before it, found without walking them, and dropping the oldest
 // text moves nothing. Paragraphs are laid out as Qt's document layout lays
 // out plain paragraphs: the document's margin, its text option, the
-// paragraph's direction and alignment, rows with their leading. Frames,
-// tables and paragraph margins are not laid out; a receiving box has none.
+// paragraph's direction and alignment, rows with their leading. A box that
+// takes in what only Qt's layout lays out (frames, tables, lists, pictures,
+// paragraph margins; received text brings none) goes back to Qt's layout.
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -19,6 +20,7 @@
 #include <QTextOption>
 
 #include <array>
+#include <functional>
 #include <unordered_map>
 
 namespace platform {
@@ -42,6 +44,10 @@ public:
     // Lays out the newest paragraphs, as many as fill `height` pixels, so
     // that the end of the text stands where they show it.
     void layOutLast(double height);
+    // Called once, in the change that brings in what only Qt's layout lays
+    // out (a table, a list, a picture, paragraph margins), so that the box
+    // takes Qt's layout once the change is done.
+    void onRichContent(std::function<void()> call) { m_richContent = std::move(call); }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -75,6 +81,7 @@ private:
     mutable bool m_announceDue = false;
     mutable double m_changedFrom = -1; // the top of the first height that changed, -1 none
     int m_height = -1;                 // the paragraphs' height last announced
+    std::function<void()> m_richContent;
 };
 
 } // namespace platform

@@ -12,6 +12,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextList>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -480,6 +482,42 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         QTest::qWait(20);
         EXPECT_EQ(height(rows), height(whole)) << "all laid out";
     }
+}
+
+// What only Qt's layout lays out (pasted tables, lists, pictures) shows in a
+// bounded box as in any other once it comes in.
+TEST(BoundedView, ShowsPastedTablesListsAndPicturesAsAnyBoxDoes) {
+    RichEdit rows;
+    RichEdit whole;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (RichEdit* v : {&rows, &whole}) {
+        v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        v->resize(225, 341);
+        v->show();
+        v->addLine("01 03 04 12 34 FF FE 7E F5 ");
+    }
+    rows.setBound(4'000'000, 100'000);
+    for (RichEdit* v : {&rows, &whole}) {
+        QTextCursor c(v->document());
+        c.movePosition(QTextCursor::End);
+        QTextTable* table = c.insertTable(2, 2);
+        table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("cell"));
+        c.movePosition(QTextCursor::End);
+        c.insertList(QTextListFormat::ListDisc);
+        c.insertText(QStringLiteral("item"));
+        v->document()->addResource(QTextDocument::ImageResource, QUrl("picture"), picture);
+        c.insertBlock();
+        c.insertImage(QStringLiteral("picture"));
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(rows.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
+    EXPECT_EQ(rows.document()->documentLayout()->documentSize(),
+              whole.document()->documentLayout()->documentSize());
+    rows.addLine("7E");
+    whole.addLine("7E");
+    QTest::qWait(50);
+    EXPECT_EQ(rows.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
 }
 
 TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
