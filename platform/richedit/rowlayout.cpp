@@ -35,11 +35,14 @@ int rowHeight(const QString& text, const QFont& font) {
 }
 
 // What this layout lays out as Qt's does: text in paragraphs without
-// margins, indents, lists or embedded objects (a pasted picture).
+// margins, indents, lists, line heights, backgrounds or embedded objects
+// (a pasted picture).
 bool isPlain(const QTextBlock& b) {
     const QTextBlockFormat f = b.blockFormat();
     return !b.textList() && f.leftMargin() == 0 && f.rightMargin() == 0 && f.topMargin() == 0 &&
            f.bottomMargin() == 0 && f.indent() == 0 && f.textIndent() == 0 &&
+           f.lineHeightType() == QTextBlockFormat::SingleHeight &&
+           !f.hasProperty(QTextFormat::BackgroundBrush) &&
            !b.text().contains(QChar::ObjectReplacementCharacter);
 }
 
