@@ -45,6 +45,8 @@ AnsiString withPath(std::string_view utf8Format, const QString& path) {
 
 QString toLineFeeds(const AnsiString& text) {
     QString s = toQString(text);
+    if (text.find('\r') == AnsiString::npos) // hexadecimal text never has one
+        return s;
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;

@@ -69,9 +69,14 @@ double RowLayout::top(const QTextBlock& block) const {
     return margin() + block.firstLineNumber();
 }
 
+// As last announced: a view asks for it far more often than it changes.
 QSizeF RowLayout::documentSize() const {
-    const double page = document()->pageSize().width();
-    return {std::max(0.0, page), 2 * margin() + document()->lineCount()};
+    if (m_round == 0 || m_height < 0) {
+        const QTextDocument* doc = document();
+        return {std::max(0.0, doc->pageSize().width()),
+                2 * doc->documentMargin() + doc->lineCount()};
+    }
+    return {std::max(0.0, m_width), 2 * m_margin + m_height};
 }
 
 QRectF RowLayout::frameBoundingRect(QTextFrame* frame) const {
@@ -355,8 +360,9 @@ void RowLayout::heightChanged(const QTextBlock& from) const {
 
 void RowLayout::announce() {
     const int height = document()->lineCount();
-    if (height != m_height) {
+    if (height != m_height || m_width != m_announcedWidth) {
         m_height = height;
+        m_announcedWidth = m_width;
         emit documentSizeChanged(documentSize());
     }
     if (m_changedFrom >= 0) {

@@ -81,6 +81,7 @@ private:
     mutable bool m_announceDue = false;
     mutable double m_changedFrom = -1; // the top of the first height that changed, -1 none
     int m_height = -1;                 // the paragraphs' height last announced
+    double m_announcedWidth = -2;      // and the page width with it
     std::function<void()> m_richContent;
 };
 
