@@ -393,20 +393,30 @@ void RichEdit::setBound(int characters, int paragraphs) {
     settle();
     m_boundCharacters = std::max(0, characters);
     m_boundParagraphs = std::max(0, paragraphs);
-    // A box that receives without end lays out only what it shows.
-    QTextDocument* doc = QTextEdit::document();
-    if ((m_boundCharacters > 0 || m_boundParagraphs > 0) && !rows() && !m_richContent) {
-        auto* layout = new RowLayout(doc);
-        layout->onRichContent([this] {
-            m_richContent = true;
-            // Not inside the change that the layout is still handling.
-            QMetaObject::invokeMethod(
-                this, [this] { QTextEdit::document()->setDocumentLayout(nullptr); },
-                Qt::QueuedConnection); // Qt's own layout from now on
-        });
-        doc->setDocumentLayout(layout);
-    }
+    followContent();
     trimToBound();
+}
+
+// A box that receives without end lays out only what it shows, unless it
+// holds what only Qt's layout lays out.
+void RichEdit::followContent() {
+    QTextDocument* doc = QTextEdit::document();
+    if ((m_boundCharacters <= 0 && m_boundParagraphs <= 0) || m_richContent || rows())
+        return;
+    auto* layout = new RowLayout(doc);
+    layout->onRichContent([this] {
+        m_richContent = true;
+        // Not inside the change that the layout is still handling; and not
+        // when the box was cleared meanwhile.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_richContent)
+                    QTextEdit::document()->setDocumentLayout(nullptr); // Qt's own
+            },
+            Qt::QueuedConnection);
+    });
+    doc->setDocumentLayout(layout);
 }
 
 QString RichEdit::logicalText() const {
@@ -1072,6 +1082,8 @@ void RichEdit::clear() {
     m_pendingLead = -1;
     ++m_changes;
     QTextEdit::clear();
+    m_richContent = false; // nothing is left of it
+    followContent();
 }
 
 void RichEdit::selectAll() {

@@ -196,6 +196,7 @@ private:
     void schedulePaint();
     void paintNow();
     void showNewest();
+    void followContent();
     RowLayout* rows() const; // the layout of a bounded box, or null
 
     int m_boundCharacters = 0;

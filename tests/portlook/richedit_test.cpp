@@ -1,4 +1,5 @@
 #include "richedit/richedit.h"
+#include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -518,6 +519,16 @@ TEST(BoundedView, ShowsPastedTablesListsAndPicturesAsAnyBoxDoes) {
     whole.addLine("7E");
     QTest::qWait(50);
     EXPECT_EQ(rows.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
+    // Cleared (as every send clears the receive view), it lays out only
+    // what it shows again.
+    const auto laysOutWhatItShows = [&rows] {
+        return dynamic_cast<platform::RowLayout*>(rows.document()->documentLayout()) != nullptr;
+    };
+    EXPECT_FALSE(laysOutWhatItShows());
+    rows.clear();
+    rows.addLine("01 03 ");
+    QTest::qWait(50);
+    EXPECT_TRUE(laysOutWhatItShows());
 }
 
 TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
