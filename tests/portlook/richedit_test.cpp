@@ -478,6 +478,15 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
                           whole.cursorForPosition(p).position())
                     << at << " clicked at " << p.x() << "," << p.y();
         }
+        if (c.toldExactly) {
+            // A wider window: every paragraph is told again at the new width.
+            for (RichEdit* v : {&rows, &whole})
+                v->resize(300, 341);
+            QTest::qWait(20);
+            EXPECT_EQ(height(rows), height(whole)) << "wider";
+            EXPECT_EQ(rows.verticalScrollBar()->value(), whole.verticalScrollBar()->value());
+            EXPECT_EQ(shown(rows), shown(whole)) << "wider";
+        }
         for (QTextBlock b = rows.document()->begin(); b.isValid(); b = b.next())
             rows.document()->documentLayout()->blockBoundingRect(b);
         QTest::qWait(20);
