@@ -437,17 +437,22 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         rows.setBound(4'000'000, 100'000);
         for (int slot = 0; slot < 40; ++slot) {
             c.slot(rows, slot);
-            c.slot(whole, slot);
-            // Both take the slot's text now, so that both cut their running
-            // lines at the same places (a cut starts a paragraph, and a row
-            // after a Chinese character is taller unless a paragraph starts
-            // there).
-            rows.document();
-            whole.document();
             QTest::qWait(RichEdit::kPaintInterval + 2);
         }
+        // The same paragraphs, cut where the bounded box cut its running
+        // line (a cut starts a paragraph, and a row after a Chinese
+        // character is taller unless a paragraph starts there).
+        QTextCursor copy(whole.document());
+        for (QTextBlock b = rows.document()->begin(); b.isValid(); b = b.next()) {
+            if (b != rows.document()->begin())
+                copy.insertBlock(b.blockFormat());
+            copy.setBlockFormat(b.blockFormat());
+            copy.insertText(b.text());
+        }
+        whole.setSelection(static_cast<int>(whole.logicalText().size()), 0);
         QTest::qWait(50);
         ASSERT_EQ(rows.text(), whole.text());
+        ASSERT_EQ(rows.document()->blockCount(), whole.document()->blockCount());
         const auto height = [](RichEdit& v) {
             return v.document()->documentLayout()->documentSize().height();
         };
@@ -473,9 +478,14 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
             // depends on whether a paragraph ends there, and the boxes cut
             // their running lines in their own paint slots.
             const int row = whole.cursorRect().center().y();
+            // Where in the text a click lands, as the box counts it.
+            const auto clicked = [](RichEdit& v, QPoint p) {
+                const QTextCursor c = v.cursorForPosition(p);
+                v.setTextCursor(c);
+                return v.selStart();
+            };
             for (const QPoint p : {QPoint(10, row), QPoint(60, row), QPoint(150, row)})
-                EXPECT_EQ(rows.cursorForPosition(p).position(),
-                          whole.cursorForPosition(p).position())
+                EXPECT_EQ(clicked(rows, p), clicked(whole, p))
                     << at << " clicked at " << p.x() << "," << p.y();
         }
         if (c.toldExactly) {
