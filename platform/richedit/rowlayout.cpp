@@ -34,16 +34,14 @@ int rowHeight(const QString& text, const QFont& font) {
     return std::max(1, static_cast<int>(std::ceil(line.height())));
 }
 
-// What this layout lays out as Qt's does: text in paragraphs without
-// margins, indents, lists, line heights, backgrounds or embedded objects
-// (a pasted picture).
-bool isPlain(const QTextBlock& b) {
+// What this layout lays out as Qt's does: paragraphs without margins,
+// indents, lists, line heights or backgrounds.
+bool isPlainFormat(const QTextBlock& b) {
     const QTextBlockFormat f = b.blockFormat();
     return !b.textList() && f.leftMargin() == 0 && f.rightMargin() == 0 && f.topMargin() == 0 &&
            f.bottomMargin() == 0 && f.indent() == 0 && f.textIndent() == 0 &&
            f.lineHeightType() == QTextBlockFormat::SingleHeight &&
-           !f.hasProperty(QTextFormat::BackgroundBrush) &&
-           !b.text().contains(QChar::ObjectReplacementCharacter);
+           !f.hasProperty(QTextFormat::BackgroundBrush);
 }
 
 bool sameOption(const QTextOption& a, const QTextOption& b) {
@@ -241,7 +239,7 @@ double RowLayout::advance(char16_t c) const {
 // row. A row is as tall as the face of a wide character where it holds one,
 // or digits, blanks or signs that follow one (they take its script). Laid
 // out, the paragraph takes its true height.
-int RowLayout::toldHeight(const QTextBlock& block) const {
+int RowLayout::toldHeight(const QTextBlock& block, bool* object) const {
     const QString text = block.text();
     const double width = lineWidth();
     int height = 0;
@@ -256,6 +254,8 @@ int RowLayout::toldHeight(const QTextBlock& block) const {
     const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
+        if (c[i] == QChar::ObjectReplacementCharacter && object)
+            *object = true; // an embedded object, a picture: not text
         if (c[i] == QChar::LineSeparator) {
             nextRow();
             ++i;
@@ -335,14 +335,24 @@ void RowLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
         b = doc->lastBlock();
     QTextBlock last = doc->findBlock(from + charsAdded);
     const double changed = top(b);
+    bool object = false;
     bool plain = doc->rootFrame()->childFrames().isEmpty();
+    if (from == 0)
+        m_plainFormat = -1; // the formats may be new (a cleared document)
     for (; b.isValid(); b = b.next()) {
         b.setUserState(-1);
-        b.setLineCount(toldHeight(b));
-        plain = plain && isPlain(b);
+        b.setLineCount(toldHeight(b, &object));
+        // Appended paragraphs share one format: it is looked at once.
+        if (b.blockFormatIndex() != m_plainFormat) {
+            if (isPlainFormat(b))
+                m_plainFormat = b.blockFormatIndex();
+            else
+                plain = false;
+        }
         if (b == last)
             break;
     }
+    plain = plain && !object;
     if (!plain && m_richContent)
         std::exchange(m_richContent, nullptr)();
     m_changedFrom = m_changedFrom < 0 ? changed : std::min(m_changedFrom, changed);

@@ -54,7 +54,7 @@ protected:
 
 private:
     void layOut(const QTextBlock& block) const;
-    int toldHeight(const QTextBlock& block) const;
+    int toldHeight(const QTextBlock& block, bool* object = nullptr) const;
     double advance(char16_t c) const;
     double lineWidth() const;
     double margin() const;
@@ -83,6 +83,7 @@ private:
     int m_height = -1;                 // the paragraphs' height last announced
     double m_announcedWidth = -2;      // and the page width with it
     std::function<void()> m_richContent;
+    int m_plainFormat = -1; // a paragraph format index known to be plain
 };
 
 } // namespace platform
