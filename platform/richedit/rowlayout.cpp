@@ -83,14 +83,24 @@ QRectF RowLayout::frameBoundingRect(QTextFrame* frame) const {
     return {QPointF(0, 0), documentSize()};
 }
 
+QTextLayout* RowLayout::placed(const QTextBlock& block) const {
+    layOut(block);
+    QTextLayout* l = block.layout();
+    l->setPosition(QPointF(margin(), top(block)));
+    return l;
+}
+
+QTextBlock RowLayout::blockAt(double y) const {
+    const int total = document()->lineCount();
+    return document()->findBlockByLineNumber(
+        std::clamp(static_cast<int>(std::floor(y - margin())), 0, std::max(0, total - 1)));
+}
+
 QRectF RowLayout::blockBoundingRect(const QTextBlock& block) const {
     if (!block.isValid())
         return {};
-    layOut(block);
-    QTextLayout* l = block.layout();
-    const QPointF at(margin(), top(block));
-    l->setPosition(at);
-    return {at, QSizeF(l->boundingRect().width(), heightOf(block))};
+    const QTextLayout* l = placed(block);
+    return {l->position(), QSizeF(l->boundingRect().width(), heightOf(block))};
 }
 
 QRectF RowLayout::placeOf(const QTextBlock& block) const {
@@ -111,22 +121,15 @@ void RowLayout::layOutLast(double height) {
 // upper one, on the border of two rows in the lower, left of a row at the
 // end of the row before.
 int RowLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
-    QTextDocument* doc = document();
-    const int total = doc->lineCount();
-    if (total <= 0)
+    if (document()->lineCount() <= 0)
         return -1;
-    const double y = point.y() - margin();
-    QTextBlock b =
-        doc->findBlockByLineNumber(std::clamp(static_cast<int>(std::floor(y)), 0, total - 1));
+    QTextBlock b = blockAt(point.y());
     if (!b.isValid())
         return -1;
-    if (b.previous().isValid() && y <= b.firstLineNumber())
+    if (b.previous().isValid() && point.y() <= top(b))
         b = b.previous();
-    layOut(b);
-    QTextLayout* l = b.layout();
-    const QPointF origin(margin(), top(b));
-    l->setPosition(origin);
-    const QPointF at = point - origin;
+    const QTextLayout* l = placed(b);
+    const QPointF at = point - l->position();
     if (at.y() < 0 || at.y() > heightOf(b))
         return accuracy == Qt::ExactHit ? -1 : b.position() + (at.y() < 0 ? 0 : b.length() - 1);
     int offset = 0;
@@ -154,8 +157,7 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
     if (total <= 0)
         return;
     const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, kNoWrap, 2.0 * total);
-    const int row = std::clamp(static_cast<int>(std::floor(clip.top() - margin())), 0, total - 1);
-    QTextBlock b = doc->findBlockByLineNumber(row);
+    QTextBlock b = blockAt(clip.top());
     if (!b.isValid())
         b = doc->begin();
     const QVariant cursorWidth = property("cursorWidth");
@@ -163,14 +165,12 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
     for (; b.isValid(); b = b.next()) {
-        layOut(b);
-        const double y = top(b);
+        QTextLayout* l = placed(b);
+        const double y = l->position().y();
         if (y > clip.bottom())
             break;
         if (y + heightOf(b) < clip.top())
             continue;
-        QTextLayout* l = b.layout();
-        l->setPosition(QPointF(margin(), y));
         const int start = b.position();
         const int end = start + b.length();
         QList<QTextLayout::FormatRange> selections;
@@ -215,7 +215,6 @@ void RowLayout::layOut(const QTextBlock& block) const {
         y += line.height();
     }
     l->endLayout();
-    l->setPosition(QPointF(margin(), top(block)));
     QTextBlock b = block;
     b.setUserState(m_round);
     const int height = std::max(1, static_cast<int>(std::ceil(y)));

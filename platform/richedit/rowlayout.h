@@ -54,6 +54,10 @@ protected:
 
 private:
     void layOut(const QTextBlock& block) const;
+    // Laid out and standing where it shows.
+    QTextLayout* placed(const QTextBlock& block) const;
+    // The block that holds the pixel row at y, clamped to the document.
+    QTextBlock blockAt(double y) const;
     int toldHeight(const QTextBlock& block, bool* object = nullptr) const;
     double advance(char16_t c) const;
     double lineWidth() const;
@@ -74,7 +78,7 @@ private:
 
     int m_rowHeight = 1;
     int m_wideRowHeight = 1; // of a row with a wide (CJK) character
-    mutable std::array<double, 128> m_advances{};
+    std::array<double, 128> m_advances{};
     mutable std::unordered_map<char16_t, double> m_wideAdvances;
 
     mutable bool m_drawing = false;
