@@ -734,16 +734,11 @@ void RichEdit::keepGlyphs(QTextBlock from) {
 void RichEdit::releaseGlyphs() {
     if (m_keptGlyphs->empty())
         return;
-    QAbstractTextDocumentLayout* layout = QTextEdit::document()->documentLayout();
     const double top = verticalScrollBar()->value();
     const double bottom = top + viewport()->height();
     std::vector<QTextBlock> going;
-    RowLayout* rowLayout = rows();
     for (const KeptGlyphs* k : *m_keptGlyphs) {
-        // A bounded box's place of a block lays nothing out: the block may
-        // have been scrolled past unseen.
-        const QRectF r =
-            rowLayout ? rowLayout->placeOf(k->block) : layout->blockBoundingRect(k->block);
+        const QRectF r = placeOf(k->block);
         if (r.bottom() < top || r.top() > bottom)
             going.push_back(k->block);
     }
@@ -792,8 +787,7 @@ void RichEdit::trimToBound() {
         droppedCharacters += b.length();
         ++droppedParagraphs;
         if (needHeight > 0)
-            droppedHeight +=
-                rows() ? RowLayout::heightOf(b) : layout->blockBoundingRect(b).height();
+            droppedHeight += placeOf(b).height();
         b = b.next();
     }
     QTextBlock lineStart = b;
@@ -890,6 +884,14 @@ void RichEdit::paintNow() {
 
 RowLayout* RichEdit::rows() const {
     return dynamic_cast<RowLayout*>(QTextEdit::document()->documentLayout());
+}
+
+// A bounded box's place of a block lays nothing out: the block may have been
+// scrolled past unseen.
+QRectF RichEdit::placeOf(const QTextBlock& block) const {
+    if (const RowLayout* layout = rows())
+        return layout->placeOf(block);
+    return QTextEdit::document()->documentLayout()->blockBoundingRect(block);
 }
 
 // The rows that will show are laid out before the scroll to the newest

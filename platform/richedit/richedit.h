@@ -198,6 +198,7 @@ private:
     void showNewest();
     void followContent();
     RowLayout* rows() const; // the layout of a bounded box, or null
+    QRectF placeOf(const QTextBlock& block) const;
 
     int m_boundCharacters = 0;
     int m_boundParagraphs = 0;
