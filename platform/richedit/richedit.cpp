@@ -12,7 +12,6 @@
 #include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -649,16 +648,10 @@ RichEdit::CutAhead RichEdit::cutAhead(QTextCursor& c) {
         return {};
     if (!std::all_of(text.begin(), text.end(), isHexText))
         return {};
-    // Measured once per font: a font's metrics are looked up through the
-    // font database.
     const QFont font = c.charFormat().font().resolve(doc->defaultFont());
-    if (!m_advancesOf || *m_advancesOf != font) {
-        const QFontMetricsF metrics(font);
-        for (const char16_t u : u" 0123456789ABCDEF")
-            m_advances[u] = metrics.horizontalAdvance(QChar(u));
-        m_advancesOf = font;
-    }
-    const auto& advance = m_advances;
+    if (!m_advances || m_advances->font() != font)
+        m_advances.emplace(font);
+    const Advances& advance = *m_advances;
     CutAhead cut;
     int rowStart = 0;
     double width = 0; // of the row so far, its trailing blanks too
@@ -666,10 +659,10 @@ RichEdit::CutAhead RichEdit::cutAhead(QTextCursor& c) {
         qsizetype end = at;
         double word = 0;
         while (end < text.size() && text[end] != QLatin1Char(' '))
-            word += advance[text[end++].unicode()];
+            word += advance.of(text[end++].unicode());
         double blanks = 0;
         while (end < text.size() && text[end] == QLatin1Char(' '))
-            blanks += advance[text[end++].unicode()];
+            blanks += advance.of(text[end++].unicode());
         if (word > m_rowWidth)
             return {}; // a word wider than a row breaks anywhere
         if (at > rowStart && width + word > m_rowWidth) {

@@ -29,6 +29,7 @@
 // paragraphs it shows (RowLayout). Unbounded by default, so a box never
 // loses what the user loaded into it.
 
+#include "richedit/advances.h"
 #include "text/exception.h"
 
 #include <QElapsedTimer>
@@ -36,7 +37,6 @@
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -214,9 +214,8 @@ private:
     std::uint64_t m_changes = 0;
     double m_rowWidth = -1; // the width rows had, at the text width below
     double m_rowsAtWidth = -1;
-    double m_noCutAheadAt = -1;        // the text width at which a cut ahead missed
-    std::optional<QFont> m_advancesOf; // the font the advances below are of
-    std::array<double, 128> m_advances{};
+    double m_noCutAheadAt = -1;         // the text width at which a cut ahead missed
+    std::optional<Advances> m_advances; // of the font of the last hexadecimal text
     QTimer* m_paintTimer = nullptr;
     QPointer<QObject> m_hold; // the window's paint hold this view holds
     QScrollBar* m_scrollBar = nullptr;

@@ -1,6 +1,5 @@
 #include "richedit/rowlayout.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
@@ -224,13 +223,11 @@ void RowLayout::layOut(const QTextBlock& block) const {
     }
 }
 
+// A tab takes a tab stop, other control characters nothing.
 double RowLayout::advance(char16_t c) const {
-    if (c < m_advances.size())
-        return m_advances[c];
-    auto [it, added] = m_wideAdvances.try_emplace(c, 0.0);
-    if (added)
-        it->second = QFontMetricsF(m_font).horizontalAdvance(QChar(c));
-    return it->second;
+    if (c == u'\t')
+        return m_option.tabStopDistance();
+    return c < 0x20 ? 0 : m_advances->of(c);
 }
 
 // The height its text will take, broken into rows as Qt breaks text: after
@@ -308,11 +305,7 @@ void RowLayout::startOver() {
     ++m_round;
     m_rowHeight = rowHeight(QStringLiteral("0"), m_font);
     m_wideRowHeight = rowHeight(QStringLiteral("0\u4E2D"), m_font);
-    const QFontMetricsF metrics(m_font);
-    for (std::size_t c = 0; c < m_advances.size(); ++c)
-        m_advances[c] = c < 0x20 ? 0 : metrics.horizontalAdvance(QChar(char16_t(c)));
-    m_advances[u'\t'] = m_option.tabStopDistance();
-    m_wideAdvances.clear();
+    m_advances.emplace(m_font);
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         b.setLineCount(toldHeight(b));
     m_changedFrom = 0;

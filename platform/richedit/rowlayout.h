@@ -14,14 +14,15 @@
 // takes in what only Qt's layout lays out (frames, tables, lists, pictures,
 // paragraph margins; received text brings none) goes back to Qt's layout.
 
+#include "richedit/advances.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QTextBlock>
 #include <QTextOption>
 
-#include <array>
 #include <functional>
-#include <unordered_map>
+#include <optional>
 
 namespace platform {
 
@@ -77,9 +78,8 @@ private:
     int m_round = 0;
 
     int m_rowHeight = 1;
-    int m_wideRowHeight = 1; // of a row with a wide (CJK) character
-    std::array<double, 128> m_advances{};
-    mutable std::unordered_map<char16_t, double> m_wideAdvances;
+    int m_wideRowHeight = 1;            // of a row with a wide (CJK) character
+    std::optional<Advances> m_advances; // of m_font
 
     mutable bool m_drawing = false;
     mutable bool m_announceDue = false;
