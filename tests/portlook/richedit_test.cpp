@@ -25,12 +25,25 @@ namespace {
 using platform::ansi;
 using platform::RichEdit;
 
-// As portlook's receive view stands in its window, bounded as it is.
-void showAsTheView(RichEdit& v) {
+// Bounded as portlook's receive view is.
+void boundAsTheView(RichEdit& v) {
     v.setBound(4'000'000, 100'000);
+}
+
+// Where and how portlook's receive view stands in its window, bounded or not.
+void showLikeTheView(RichEdit& v) {
     v.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     v.resize(225, 341);
     v.show();
+}
+
+void showAsTheView(RichEdit& v) {
+    boundAsTheView(v);
+    showLikeTheView(v);
+}
+
+QImage shown(RichEdit& v) {
+    return v.viewport()->grab().toImage();
 }
 
 // Rows as the view shows them, over all its paragraphs.
@@ -430,11 +443,9 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         RichEdit whole;
         for (RichEdit* v : {&rows, &whole}) {
             v->setFont(c.font);
-            v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            v->resize(225, 341);
-            v->show();
+            showLikeTheView(*v);
         }
-        rows.setBound(4'000'000, 100'000);
+        boundAsTheView(rows);
         for (int slot = 0; slot < 40; ++slot) {
             c.slot(rows, slot);
             QTest::qWait(RichEdit::kPaintInterval + 2);
@@ -459,7 +470,6 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         if (c.toldExactly) {
             EXPECT_EQ(height(rows), height(whole)) << "before all is laid out";
         }
-        const auto shown = [](RichEdit& v) { return v.viewport()->grab().toImage(); };
         EXPECT_EQ(rows.verticalScrollBar()->value(), whole.verticalScrollBar()->value());
         EXPECT_EQ(shown(rows), shown(whole)) << "at the newest text";
         for (RichEdit* v : {&rows, &whole})
@@ -512,12 +522,10 @@ TEST(BoundedView, ShowsPastedTablesListsAndPicturesAsAnyBoxDoes) {
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::red);
     for (RichEdit* v : {&rows, &whole}) {
-        v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        v->resize(225, 341);
-        v->show();
+        showLikeTheView(*v);
         v->addLine("01 03 04 12 34 FF FE 7E F5 ");
     }
-    rows.setBound(4'000'000, 100'000);
+    boundAsTheView(rows);
     for (RichEdit* v : {&rows, &whole}) {
         QTextCursor c(v->document());
         c.movePosition(QTextCursor::End);
@@ -531,13 +539,13 @@ TEST(BoundedView, ShowsPastedTablesListsAndPicturesAsAnyBoxDoes) {
         c.insertImage(QStringLiteral("picture"));
     }
     QTest::qWait(50);
-    EXPECT_EQ(rows.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
+    EXPECT_EQ(shown(rows), shown(whole));
     EXPECT_EQ(rows.document()->documentLayout()->documentSize(),
               whole.document()->documentLayout()->documentSize());
     rows.addLine("7E");
     whole.addLine("7E");
     QTest::qWait(50);
-    EXPECT_EQ(rows.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
+    EXPECT_EQ(shown(rows), shown(whole));
     // Cleared (as every send clears the receive view), it lays out only
     // what it shows again.
     const auto laysOutWhatItShows = [&rows] {
@@ -591,7 +599,7 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
 // The receive view where portlook's window has it.
 struct ViewInAWindow : ::testing::Test {
     ViewInAWindow() {
-        view.setBound(4'000'000, 100'000);
+        boundAsTheView(view);
         window.resize(670, 490);
         view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view.setGeometry(152, 8, 225, 341);
@@ -724,12 +732,12 @@ TEST_F(View, PaintsWhatItsTextLaidOutAfreshPaintsAndKeepsGlyphsOnlyNearWhatItSho
     ASSERT_GT(blocks, 4 * rows);
 
     // The same blocks shaped and laid out afresh paint the same.
-    const QImage shown = view.viewport()->grab().toImage();
+    const QImage before = shown(view);
     const int at = view.verticalScrollBar()->value();
     view.document()->markContentsDirty(0, view.document()->characterCount());
     QTest::qWait(50);
     ASSERT_EQ(view.verticalScrollBar()->value(), at);
-    EXPECT_EQ(view.viewport()->grab().toImage(), shown);
+    EXPECT_EQ(shown(view), before);
 }
 
 } // namespace
