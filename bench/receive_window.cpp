@@ -5,7 +5,9 @@
 // receive view painted, the delay from the line to the painted view, how
 // soon a click is answered (a click made on the GUI thread at a knock posted
 // from another thread every 50 ms), resident memory and the view's document
-// height.
+// height. The click probe's own CPU (the clicks and the probe button's
+// repaints) is shown apart; BENCH_NO_PROBE=1 makes no clicks at all, as
+// when a peer that gets none is measured beside it.
 //
 //   bench_receive_window TOOL FEED HEX LINES MB
 //     TOOL   portlook | chanpatrol
@@ -161,6 +163,23 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n, const std::atomic<bo
     return n == 0;
 }
 
+// The probe button keeps count of the GUI thread's CPU it takes (its
+// clicks and its repaints), which no peer pays.
+class ProbeButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    double cpu = 0;
+    bool counting = false; // inside a click, whose CPU is counted whole
+    bool event(QEvent* e) override {
+        if (counting)
+            return QPushButton::event(e);
+        const double t0 = threadCpu();
+        const bool done = QPushButton::event(e);
+        cpu += threadCpu() - t0;
+        return done;
+    }
+};
+
 // CPU seconds of each thread of the process, by name.
 void printThreads() {
     const QDir tasks("/proc/self/task");
@@ -232,7 +251,7 @@ int main(int argc, char** argv) {
         for (QWidget* w : window->findChildren<QWidget*>())
             if (QByteArray(w->metaObject()->className()).contains("StatusBar"))
                 w->setUpdatesEnabled(false);
-    QPushButton probe("probe");
+    ProbeButton probe("probe");
     probe.resize(80, 30);
     probe.show();
     std::vector<double> clickDelays;
@@ -253,6 +272,7 @@ int main(int argc, char** argv) {
     writes.reserve(std::size_t(total / (feed == "byte" ? 1 : 16)) + 16);
     std::atomic<bool> stop{false};
     double writerCpu = 0;
+    probe.cpu = 0;
     const double cpu0 = processCpu();
     const double mainCpu0 = threadCpu();
     const auto t0 = Clock::now();
@@ -291,10 +311,12 @@ int main(int argc, char** argv) {
     // thread (mouse events are not to be built elsewhere), as soon as the
     // loop gets to the knock.
     struct Knock : QObject {
-        QWidget* button = nullptr;
+        ProbeButton* button = nullptr;
         bool event(QEvent* e) override {
             if (e->type() != QEvent::User)
                 return QObject::event(e);
+            const double t0 = threadCpu();
+            button->counting = true;
             const QPointF at(40, 15);
             QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
                               Qt::LeftButton, Qt::NoModifier);
@@ -302,12 +324,15 @@ int main(int argc, char** argv) {
                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(button, &press);
             QCoreApplication::sendEvent(button, &release);
+            button->counting = false;
+            button->cpu += threadCpu() - t0;
             return true;
         }
     } knock;
     knock.button = &probe;
+    const bool probing = !qEnvironmentVariableIntValue("BENCH_NO_PROBE");
     std::thread prober([&] {
-        while (!stop) {
+        while (probing && !stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             clickPosted = nowNs();
             QCoreApplication::postEvent(&knock, new QEvent(QEvent::User));
@@ -410,6 +435,9 @@ int main(int argc, char** argv) {
     std::printf("  of which the GUI thread %.3f CPU-s/MB, the port's dispatcher and Qt's other "
                 "threads %.3f\n",
                 mainCpu / mb, (cpu - mainCpu) / mb);
+    if (probing)
+        std::printf("  of which the click probe %.3f CPU-s/MB: %.3f CPU-s/MB without it\n",
+                    probe.cpu / mb, (cpu - probe.cpu) / mb);
     if (qEnvironmentVariableIntValue("BENCH_THREADS"))
         printThreads();
     for (const auto& [name, c] : census.counts)
