@@ -31,6 +31,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,12 +43,24 @@ AnsiString withPath(std::string_view utf8Format, const QString& path) {
     return ansi(utf8Format) + fromQString(QDir::toNativeSeparators(path));
 }
 
-QString toLineFeeds(const AnsiString& text) {
+// CR LF and a lone CR each become one LF, in one pass over the text.
+QString toLineFeeds(std::string_view text) {
     QString s = toQString(text);
-    if (text.find('\r') == AnsiString::npos) // hexadecimal text never has one
+    if (text.find('\r') == std::string_view::npos) // hexadecimal text never has one
         return s;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    char16_t* const p = reinterpret_cast<char16_t*>(s.data());
+    const qsizetype n = s.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != u'\r') {
+            p[w++] = p[i];
+            continue;
+        }
+        p[w++] = u'\n';
+        if (i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+    }
+    s.truncate(w);
     return s;
 }
 
@@ -75,7 +88,7 @@ private:
 };
 
 // The lead byte that the bytes end with when it has no trail byte yet, or -1.
-int loneLeadAtEnd(const AnsiString& bytes) {
+int loneLeadAtEnd(std::string_view bytes) {
     std::size_t last = bytes.size();
     for (std::size_t i = 0; i < bytes.size(); i += charSizeAt(bytes, i))
         last = i;
@@ -464,7 +477,8 @@ void RichEdit::addLine(const AnsiString& text) {
 
 void RichEdit::appendToLastLine(const AnsiString& text) {
     const bool join = m_pendingLead >= 0 && !text.empty();
-    const AnsiString bytes = join ? AnsiString(1, char(m_pendingLead)) + text : text;
+    const AnsiString joined = join ? AnsiString(1, char(m_pendingLead)) + text : AnsiString();
+    const std::string_view bytes = join ? std::string_view(joined) : std::string_view(text);
     const int lead = text.empty() ? m_pendingLead : loneLeadAtEnd(bytes);
     queue({toLineFeeds(bytes), false, join});
     m_pendingLead = lead;

@@ -118,28 +118,34 @@ void setDefaultCodePage(CodePage cp) {
 
 QString toQString(std::string_view bytes, CodePage cp) {
     const CodePageTable& t = table(cp);
-    QString out;
-    out.reserve(qsizetype(bytes.size()));
+    // At most one character per byte (a bad pair gives one per byte), written
+    // in place: the receive path converts every byte it shows.
+    QString out(qsizetype(bytes.size()), Qt::Uninitialized);
+    char16_t* const start = reinterpret_cast<char16_t*>(out.data());
+    char16_t* o = start;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
-            out.append(QChar(char16_t(b)));
+            *o++ = char16_t(b);
             continue;
         }
         if (charSizeAt(bytes, i) == 2) {
             const char16_t u = t.pair(b, static_cast<unsigned char>(bytes[i + 1]));
-            if (u != kUnmapped)
-                out.append(QChar(u));
-            else
-                out.append(QString(2, QChar(kReplacement))); // one per bad byte
+            if (u != kUnmapped) {
+                *o++ = u;
+            } else {
+                *o++ = kReplacement; // one per bad byte
+                *o++ = kReplacement;
+            }
             ++i;
             continue;
         }
         // A lead byte without a trail byte stands alone, so the byte after it
         // (often a line end) is read as itself.
         const char16_t u = t.single[b];
-        out.append(QChar(u != kUnmapped && !isLeadByte(b) ? u : kReplacement));
+        *o++ = u != kUnmapped && !isLeadByte(b) ? u : kReplacement;
     }
+    out.truncate(o - start);
     return out;
 }
 

@@ -86,6 +86,26 @@ TEST_F(View, AddLineAndAppendToLastLineBuildLinesAsTheMonitorShowsThem) {
     EXPECT_EQ(view.line(0), "abc");
 }
 
+TEST_F(View, EachLineEndOfReceivedTextBecomesOneBreak) {
+    const struct {
+        const char* received;
+        const char* shown;
+    } cases[] = {
+        {"a\r\nb", "a\r\nb"},
+        {"a\rb", "a\r\nb"},
+        {"a\nb", "a\r\nb"},
+        {"a\r\r\nb", "a\r\n\r\nb"},
+        {"a\n\rb", "a\r\n\r\nb"},
+        {"\r\r\ra", "\r\n\r\n\r\na"},
+        {"a\r\n\r\nb\rc", "a\r\n\r\nb\r\nc"},
+    };
+    for (const auto& c : cases) {
+        view.clear();
+        view.appendToLastLine(c.received);
+        EXPECT_EQ(view.text(), c.shown) << testing::PrintToString(std::string(c.received));
+    }
+}
+
 TEST_F(View, ALongRunningLineStaysOneLogicalLine) {
     std::string expected;
     for (int i = 0; i < 2000; ++i) {
