@@ -447,6 +447,15 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         for (int k = 1; k <= 16; ++k)
             v.addLine("\xB5\xDA" + std::to_string(k) + ansi("个参数=") + std::to_string(slot * k));
     };
+    // More lines in one append than the view shows: most are never shown
+    // before the heights are compared.
+    const auto valueLines = [](RichEdit& v, int slot) {
+        std::string lines;
+        for (int k = 1; k <= 64; ++k)
+            lines += "\xB5\xDA" + std::to_string(k) + ansi("个参数=") + std::to_string(slot * k) +
+                     (k < 64 ? "\r\n" : "");
+        v.addLine(lines);
+    };
     const auto raw = [](RichEdit& v, int slot) {
         v.appendToLastLine("T=23.5C P=101.3kPa RH=45% ch07 OK " + std::to_string(slot) +
                            "\r\nabcdefgh\r\n");
@@ -456,6 +465,7 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
     const Case cases[] = {{"hex, portlook", song, hex, true},
                           {"hex, chanpatrol", sans, hex, true},
                           {"values, chanpatrol", sans, values, true},
+                          {"value lines in one append", sans, valueLines, true},
                           {"raw text", QFont(), raw, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
