@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QStyle>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -236,7 +235,8 @@ double RowLayout::advance(char16_t c) const {
 // row. A row is as tall as the face of a wide character where it holds one,
 // or digits, blanks or signs that follow one (they take its script). Laid
 // out, the paragraph takes its true height.
-int RowLayout::toldHeight(QStringView text, bool* object) const {
+int RowLayout::toldHeight(const QTextBlock& block, bool* object) const {
+    const QString text = block.text();
     const double width = lineWidth();
     int height = 0;
     double x = 0;
@@ -307,7 +307,7 @@ void RowLayout::startOver() {
     m_wideRowHeight = rowHeight(QStringLiteral("0\u4E2D"), m_font);
     m_advances.emplace(m_font);
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        b.setLineCount(toldHeight(b.text()));
+        b.setLineCount(toldHeight(b));
     m_changedFrom = 0;
     announce();
 }
@@ -326,34 +326,14 @@ void RowLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     if (!b.isValid())
         b = doc->lastBlock();
     QTextBlock last = doc->findBlock(from + charsAdded);
-    if (!last.isValid()) // an append: the change runs to the end
-        last = doc->lastBlock();
     const double changed = top(b);
     bool object = false;
     bool plain = doc->rootFrame()->childFrames().isEmpty();
     if (from == 0)
         m_plainFormat = -1; // the formats may be new (a cleared document)
-    // The text of the changed paragraphs in one copy (a paragraph separator
-    // between two), not one copy each: an append brings many short lines.
-    QString texts;
-    if (last != b) {
-        QTextCursor range(doc);
-        range.setPosition(b.position());
-        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-        texts = range.selectedText();
-    }
-    qsizetype at = 0;
     for (; b.isValid(); b = b.next()) {
         b.setUserState(-1);
-        const qsizetype length = b.length() - 1;
-        if (at + length <= texts.size() &&
-            (at + length == texts.size() || texts[at + length] == QChar::ParagraphSeparator)) {
-            b.setLineCount(toldHeight(QStringView(texts).sliced(at, length), &object));
-            at += length + 1;
-        } else {
-            b.setLineCount(toldHeight(b.text(), &object));
-            at = texts.size() + 1; // out of step: each paragraph's own text
-        }
+        b.setLineCount(toldHeight(b, &object));
         // Appended paragraphs share one format: it is looked at once.
         if (b.blockFormatIndex() != m_plainFormat) {
             if (isPlainFormat(b))

@@ -59,7 +59,7 @@ private:
     QTextLayout* placed(const QTextBlock& block) const;
     // The block that holds the pixel row at y, clamped to the document.
     QTextBlock blockAt(double y) const;
-    int toldHeight(QStringView text, bool* object = nullptr) const;
+    int toldHeight(const QTextBlock& block, bool* object = nullptr) const;
     double advance(char16_t c) const;
     double lineWidth() const;
     double margin() const;
