@@ -27,7 +27,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -455,7 +454,6 @@ AnsiString RichEdit::text() const {
 void RichEdit::setText(const AnsiString& text) {
     m_appends.clear(); // the new text replaces them too
     m_appendedCharacters = 0;
-    m_trimming = 0;
     NoUndo noUndo(document());
     setPlainText(toLineFeeds(text));
 }
@@ -765,50 +763,38 @@ void RichEdit::releaseGlyphs() {
     }
 }
 
-// Drops the oldest text once the box nears a bound, down to kTrimToEighths
-// of it: whole paragraphs, and then the rest of a line whose start went,
-// unless that is the line still growing, whose oldest part goes. Near the
-// bound it drops a step with each append; past it, all at once.
+// Drops the oldest text once the box is past its bound, down to
+// kTrimToEighths of it: whole paragraphs, and then the rest of a line whose start
+// went, unless that is the line still growing, whose oldest part goes.
 void RichEdit::trimToBound() {
     if (m_boundCharacters <= 0 && m_boundParagraphs <= 0)
         return;
     QTextDocument* doc = QTextEdit::document();
-    // Characters, paragraphs and height, each against its own bound.
-    enum { Characters, Paragraphs, Height, Counts };
-    const double count[Counts] = {double(doc->characterCount()), double(doc->blockCount()),
-                                  doc->documentLayout()->documentSize().height()};
-    const double bound[Counts] = {double(m_boundCharacters), double(m_boundParagraphs),
-                                  kBoundHeight};
-    const auto eighths = [&](int k, int n) { return std::floor(bound[k] / 8) * n; };
-    double need[Counts] = {};
-    bool past = false;
-    bool any = false;
-    for (int k = 0; k < Counts; ++k) {
-        if (bound[k] <= 0)
-            continue;
-        past = past || count[k] > bound[k];
-        if (count[k] > eighths(k, kTrimFromEighths))
-            m_trimming |= 1 << k;
-        if (m_trimming & (1 << k))
-            need[k] = std::max(0.0, count[k] - eighths(k, kTrimToEighths));
-        any = any || need[k] > 0;
-    }
-    if (!any) {
-        m_trimming = 0;
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const int characters = doc->characterCount();
+    const int paragraphs = doc->blockCount();
+    const double height = layout->documentSize().height();
+    const int needCharacters = m_boundCharacters > 0 && characters > m_boundCharacters
+                                   ? characters - m_boundCharacters / 8 * kTrimToEighths
+                                   : 0;
+    const int needParagraphs = m_boundParagraphs > 0 && paragraphs > m_boundParagraphs
+                                   ? paragraphs - m_boundParagraphs / 8 * kTrimToEighths
+                                   : 0;
+    const double needHeight =
+        height > kBoundHeight ? height - kBoundHeight / 8 * kTrimToEighths : 0;
+    if (needCharacters == 0 && needParagraphs == 0 && needHeight == 0)
         return;
-    }
-    const bool step = !past;
-    double dropped[Counts] = {};
+    int droppedCharacters = 0;
+    int droppedParagraphs = 0;
+    double droppedHeight = 0;
     QTextBlock b = doc->begin();
     while (b.next().isValid() &&
-           (dropped[Characters] < need[Characters] || dropped[Paragraphs] < need[Paragraphs] ||
-            dropped[Height] < need[Height]) &&
-           (!step || (dropped[Characters] < kTrimStepCharacters &&
-                      dropped[Paragraphs] < kTrimStepParagraphs))) {
-        dropped[Characters] += b.length();
-        ++dropped[Paragraphs];
-        if (need[Height] > 0)
-            dropped[Height] += placeOf(b).height();
+           (droppedCharacters < needCharacters || droppedParagraphs < needParagraphs ||
+            droppedHeight < needHeight)) {
+        droppedCharacters += b.length();
+        ++droppedParagraphs;
+        if (needHeight > 0)
+            droppedHeight += placeOf(b).height();
         b = b.next();
     }
     QTextBlock lineStart = b;
@@ -825,15 +811,11 @@ void RichEdit::trimToBound() {
     c.removeSelectedText();
     c.setBlockFormat(format);
     c.endEditBlock();
-    for (int k = 0; k < Counts; ++k)
-        if (dropped[k] >= need[k])
-            m_trimming &= ~(1 << k);
 #ifdef __GLIBC__
     // The dropped text leaves its memory free all through the heap, where
     // the allocator keeps it: a box that trims for days would hold the
     // high-water mark of each trim. A trim is rare; hand the pages back.
-    if (!m_trimming)
-        malloc_trim(0);
+    malloc_trim(0);
 #endif
 }
 
@@ -1107,7 +1089,6 @@ void RichEdit::clear() {
     m_appends.clear();
     m_appendedCharacters = 0;
     m_pendingLead = -1;
-    m_trimming = 0;
     ++m_changes;
     QTextEdit::clear();
     m_richContent = false; // nothing is left of it

@@ -118,16 +118,11 @@ public:
     // bounded box also keeps its height under this, whatever the text
     // (tabs, narrow windows).
     static constexpr double kBoundHeight = 1 << 23;
-    // A box that passes kTrimFromEighths of a bound drops its oldest text
-    // down to kTrimToEighths of it, at most a step of kTrimStepCharacters
-    // or kTrimStepParagraphs with each append, so that no append waits for
-    // one long removal; a box past the bound itself drops down at once.
-    // Dropping half keeps what each trim costs beyond its removal (the
-    // document compacts its text after one) small against what it drops.
-    static constexpr int kTrimFromEighths = 7;
+    // When a bound is passed, the box drops to this share of it (in
+    // eighths). A trim moves up every paragraph it keeps, so what it keeps
+    // against what it drops is what each received paragraph costs in moves:
+    // half keeps that at one.
     static constexpr int kTrimToEighths = 4;
-    static constexpr int kTrimStepCharacters = 65536;
-    static constexpr int kTrimStepParagraphs = 2048;
 
     // Changes of the content so far: lets a reader keep what it derived
     // from the text until the next change.
@@ -207,7 +202,6 @@ private:
 
     int m_boundCharacters = 0;
     int m_boundParagraphs = 0;
-    int m_trimming = 0;            // the counts whose oldest text goes in steps, one bit each
     int m_pendingLead = -1;        // lead byte that ended the last append, or -1
     std::vector<Append> m_appends; // not in the document yet
     qsizetype m_appendedCharacters = 0;

@@ -616,44 +616,14 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     const std::string shown = view.text();
     EXPECT_EQ(all.substr(all.size() - shown.size()), shown);
     // In chunks of what the trim drops, not at every append.
-    const int from = 3000 / 8 * RichEdit::kTrimFromEighths;
-    const int to = 3000 / 8 * RichEdit::kTrimToEighths;
     EXPECT_GT(trims, 0);
-    EXPECT_LE(trims, (4000 * 3 - from) / (from - to) + 2);
+    EXPECT_LE(trims, (4000 * 3 - 3000) / (3000 / 8 * (8 - RichEdit::kTrimToEighths)) + 2);
     EXPECT_FALSE(platform::rtf::continuesPrevious(view.document()->begin()));
     // Unbounded, as the send area is: nothing is ever dropped.
     RichEdit send;
     for (int i = 0; i < 5000; ++i)
         send.addLine("0123456789");
     EXPECT_EQ(send.lineCount(), 5000);
-}
-
-// Near its bound a box drops its oldest text a step with each append, so
-// that no append waits for the whole trim; past the bound, all at once.
-TEST_F(View, ABoxNearItsBoundDropsItsOldestTextInSteps) {
-    // Three eighths of it are more than a step.
-    constexpr int bound = 4 * RichEdit::kTrimStepCharacters;
-    view.setBound(bound, 0);
-    const auto size = [&] { return view.document()->characterCount(); };
-    const auto line = [](int i) { return std::string(99, char('a' + i % 26)) + std::to_string(i); };
-    int largestDrop = 0;
-    int steps = 0;
-    int i = 0;
-    for (; steps < 3 && i < 10000; ++i) {
-        const int before = size();
-        view.addLine(line(i));
-        largestDrop = std::max(largestDrop, before - size());
-        steps += size() < before;
-        EXPECT_LE(size(), bound);
-    }
-    EXPECT_EQ(steps, 3);
-    EXPECT_GT(largestDrop, RichEdit::kTrimStepCharacters - 200);
-    EXPECT_LE(largestDrop, RichEdit::kTrimStepCharacters + 200);
-    EXPECT_EQ(view.line(view.lineCount() - 1), line(i - 1));
-    // Past a bound: down to where the trim ends at once.
-    view.setBound(bound / 2, 0);
-    EXPECT_LE(size(), bound / 2 / 8 * RichEdit::kTrimToEighths);
-    EXPECT_EQ(view.line(view.lineCount() - 1), line(i - 1));
 }
 
 // The receive view where portlook's window has it.
