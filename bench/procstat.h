@@ -1,10 +1,12 @@
 #pragma once
 // CPU time of a process or thread of this machine, read from its /proc stat
 // file, for the benchmarks that measure programs other than themselves or
-// each of their threads.
+// each of their threads; and the benchmark's own, to the microsecond.
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace bench {
@@ -34,6 +36,21 @@ inline double statCpuSeconds(const std::string& path, std::string* name = nullpt
             stime = std::stol(field);
     }
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// This process's user and system CPU seconds, all threads.
+inline double ownCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The calling thread's CPU seconds.
+inline double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 } // namespace bench

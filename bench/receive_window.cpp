@@ -46,7 +46,6 @@
 #include <map>
 #include <poll.h>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -54,19 +53,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double processCpu() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 long rssKb() {
     std::ifstream status("/proc/self/status");
@@ -173,9 +159,9 @@ public:
     bool event(QEvent* e) override {
         if (counting)
             return QPushButton::event(e);
-        const double t0 = threadCpu();
+        const double t0 = bench::threadCpuSeconds();
         const bool done = QPushButton::event(e);
-        cpu += threadCpu() - t0;
+        cpu += bench::threadCpuSeconds() - t0;
         return done;
     }
 };
@@ -273,8 +259,8 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false};
     double writerCpu = 0;
     probe.cpu = 0;
-    const double cpu0 = processCpu();
-    const double mainCpu0 = threadCpu();
+    const double cpu0 = bench::ownCpuSeconds();
+    const double mainCpu0 = bench::threadCpuSeconds();
     const auto t0 = Clock::now();
     std::thread writer([&] {
         const int fd = pty.masterFd();
@@ -305,7 +291,7 @@ int main(int argc, char** argv) {
             sent += n;
             writes.push_back({sent, nowNs()});
         }
-        writerCpu = threadCpu();
+        writerCpu = bench::threadCpuSeconds();
     });
     // The other thread only knocks; the click itself is made on the GUI
     // thread (mouse events are not to be built elsewhere), as soon as the
@@ -315,7 +301,7 @@ int main(int argc, char** argv) {
         bool event(QEvent* e) override {
             if (e->type() != QEvent::User)
                 return QObject::event(e);
-            const double t0 = threadCpu();
+            const double t0 = bench::threadCpuSeconds();
             button->counting = true;
             const QPointF at(40, 15);
             QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
@@ -325,7 +311,7 @@ int main(int argc, char** argv) {
             QCoreApplication::sendEvent(button, &press);
             QCoreApplication::sendEvent(button, &release);
             button->counting = false;
-            button->cpu += threadCpu() - t0;
+            button->cpu += bench::threadCpuSeconds() - t0;
             return true;
         }
     } knock;
@@ -362,7 +348,7 @@ int main(int argc, char** argv) {
         // The document as laid out, not brought up to date by the benchmark.
         maxHeight = std::max(maxHeight, view->QTextEdit::document()->size().height());
         if (std::uint64_t(r) >= milestone) {
-            const double c = processCpu() - cpu0;
+            const double c = bench::ownCpuSeconds() - cpu0;
             const double mb = double(r) / (1024 * 1024);
             std::printf("  at %7.2f MB: %6.2f CPU-s/MB since last, RSS %ld MB, view %lld chars, "
                         "value view %lld chars\n",
@@ -382,8 +368,8 @@ int main(int argc, char** argv) {
     writer.join();
     prober.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double cpu = processCpu() - cpu0 - writerCpu;
-    const double mainCpu = threadCpu() - mainCpu0;
+    const double cpu = bench::ownCpuSeconds() - cpu0 - writerCpu;
+    const double mainCpu = bench::threadCpuSeconds() - mainCpu0;
     const double mb = double(rx()) / (1024 * 1024);
 
     // Line to view: for each write, the first paint of the view that came

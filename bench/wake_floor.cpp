@@ -8,6 +8,7 @@
 // tools' handling of an event; this is the floor their figures stand on.
 //
 //   bench_wake_floor [MB]     (default 1)
+#include "procstat.h"
 #include "ptypair.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
-#include <sys/resource.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -29,24 +29,11 @@
 
 namespace {
 
-double processCpu() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 // Feeds `total` bytes in 16-byte writes 1 ms apart while `read` drains the
 // line; returns the reader's CPU-seconds per MB.
 double measure(serialtest::PtyPair& pty, std::uint64_t total, const std::function<void()>& read) {
     double writerCpu = 0;
-    const double cpu0 = processCpu();
+    const double cpu0 = bench::ownCpuSeconds();
     std::thread writer([&] {
         const std::vector<std::uint8_t> chunk(16, 0x5A);
         auto next = std::chrono::steady_clock::now();
@@ -55,18 +42,18 @@ double measure(serialtest::PtyPair& pty, std::uint64_t total, const std::functio
             std::this_thread::sleep_until(next);
             pty.writeAll(chunk.data(), chunk.size());
         }
-        writerCpu = threadCpu();
+        writerCpu = bench::threadCpuSeconds();
     });
     read();
     writer.join();
-    return (processCpu() - cpu0 - writerCpu) / (double(total) / (1024 * 1024));
+    return (bench::ownCpuSeconds() - cpu0 - writerCpu) / (double(total) / (1024 * 1024));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const double mb = argc > 1 ? std::atof(argv[1]) : 1.0;
-    const auto total = std::uint64_t(mb * 1024 * 1024);
+    const std::uint64_t total = (std::uint64_t(mb * 1024 * 1024) + 15) / 16 * 16; // whole writes
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
