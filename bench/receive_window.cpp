@@ -155,7 +155,9 @@ class ProbeButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
     double cpu = 0;
-    bool counting = false; // inside a click, whose CPU is counted whole
+    // Inside a click, whose CPU is counted whole: a press repaints the
+    // button at once, inside the press.
+    bool counting = false;
     bool event(QEvent* e) override {
         if (counting)
             return QPushButton::event(e);
