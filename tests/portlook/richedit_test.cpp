@@ -1,3 +1,4 @@
+#include "portlook/console.h"
 #include "richedit/richedit.h"
 #include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
@@ -27,7 +28,7 @@ using platform::RichEdit;
 
 // Bounded as portlook's receive view is.
 void boundAsTheView(RichEdit& v) {
-    v.setBound(4'000'000, 100'000);
+    v.setBound(portlook::kReceiveViewCharacters, portlook::kReceiveViewParagraphs);
 }
 
 // Where and how portlook's receive view stands in its window, bounded or not.
