@@ -7,7 +7,9 @@
 // from another thread every 50 ms), resident memory and the view's document
 // height. The click probe's own CPU (the clicks and the probe button's
 // repaints) is shown apart; BENCH_NO_PROBE=1 makes no clicks at all, as
-// when a peer that gets none is measured beside it.
+// when a peer that gets none is measured beside it. BENCH_STOP_SHOW=1
+// ticks portlook's "停止显示": every event is read, counted and decoded but
+// the view takes nothing, which tells the view's share of the cost.
 //
 //   bench_receive_window TOOL FEED HEX LINES MB
 //     TOOL   portlook | chanpatrol
@@ -195,6 +197,7 @@ int main(int argc, char** argv) {
     const bool lines = std::atoi(argv[4]) != 0;
     const double amount = std::atof(argv[5]);
     const bool answers = feed.rfind("answers", 0) == 0;
+    const bool stopShow = tool == "portlook" && qEnvironmentVariableIntValue("BENCH_STOP_SHOW");
     const std::vector<std::uint8_t> answer = patrolAnswer();
     const std::uint64_t total = answers ? std::uint64_t(amount * 1000) * answer.size()
                                         : std::uint64_t(amount * 1024 * 1024);
@@ -228,6 +231,7 @@ int main(int argc, char** argv) {
         window.reset(form);
         form->CB_HexGet->setChecked(hex);
         form->CB_Show->setChecked(lines);
+        form->CB_StopShow->setChecked(stopShow);
         view = form->Memo_Show;
         values = form->re_dec;
         rx = [form] { return std::int64_t(form->state.RxCount); };
@@ -395,7 +399,7 @@ int main(int argc, char** argv) {
     const long rssEnd = rssKb(); // before the check below copies the view's text
     // Every byte shown: the end of the view is the rendering of the last bytes.
     bool shownRight = true;
-    if (!answers) {
+    if (!answers && !stopShow) {
         std::string expected;
         const std::uint64_t tail = std::min<std::uint64_t>(total, 20000);
         for (std::uint64_t i = total - tail; i < total; ++i) {
@@ -419,7 +423,9 @@ int main(int argc, char** argv) {
                 tool.c_str(), feed.c_str(), hex ? "hex" : "raw",
                 lines ? "逐行显示" : "running-line", mb, seconds, cpu / mb,
                 static_cast<long long>(rx()), static_cast<unsigned long long>(total),
-                shownRight ? "right" : "WRONG");
+                stopShow     ? "not asked for"
+                : shownRight ? "right"
+                             : "WRONG");
     std::printf("  of which the GUI thread %.3f CPU-s/MB, the port's dispatcher and Qt's other "
                 "threads %.3f\n",
                 mainCpu / mb, (cpu - mainCpu) / mb);
