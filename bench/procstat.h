@@ -53,4 +53,17 @@ inline double threadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// The calling thread's user and system CPU seconds apart: where the kernel's
+// share swings with the machine, the user share tells two builds apart.
+struct UserSystem {
+    double user = 0;
+    double system = 0;
+};
+inline UserSystem threadUserSystem() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6,
+            double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6};
+}
+
 } // namespace bench

@@ -267,6 +267,7 @@ int main(int argc, char** argv) {
     probe.cpu = 0;
     const double cpu0 = bench::ownCpuSeconds();
     const double mainCpu0 = bench::threadCpuSeconds();
+    const bench::UserSystem mainSplit0 = bench::threadUserSystem();
     const auto t0 = Clock::now();
     std::thread writer([&] {
         const int fd = pty.masterFd();
@@ -376,6 +377,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = bench::ownCpuSeconds() - cpu0 - writerCpu;
     const double mainCpu = bench::threadCpuSeconds() - mainCpu0;
+    const bench::UserSystem mainSplit = bench::threadUserSystem();
     const double mb = double(rx()) / (1024 * 1024);
 
     // Line to view: for each write, the first paint of the view that came
@@ -429,6 +431,9 @@ int main(int argc, char** argv) {
     std::printf("  of which the GUI thread %.3f CPU-s/MB, the port's dispatcher and Qt's other "
                 "threads %.3f\n",
                 mainCpu / mb, (cpu - mainCpu) / mb);
+    std::printf("  the GUI thread in user mode %.3f CPU-s/MB, in the kernel %.3f\n",
+                (mainSplit.user - mainSplit0.user) / mb,
+                (mainSplit.system - mainSplit0.system) / mb);
     if (probing)
         std::printf("  of which the click probe %.3f CPU-s/MB: %.3f CPU-s/MB without it\n",
                     probe.cpu / mb, (cpu - probe.cpu) / mb);

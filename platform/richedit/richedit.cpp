@@ -958,11 +958,26 @@ void RichEdit::layOutUnshaped() {
 bool RichEdit::viewportEvent(QEvent* e) {
     if (readsContent(e->type()))
         settle();
+    if (e->type() == QEvent::Paint) {
+        if (RowLayout* layout = rows())
+            layout->setPlainBackground(plainBackground());
+    }
     if (e->type() == QEvent::Paint && m_paintDue) {
         m_paintDue = false;
         m_sincePaint.start(); // the next slot counts from the paint itself
     }
     return QTextEdit::viewportEvent(e);
+}
+
+// The colour the viewport fills itself with, where that is all it does.
+std::optional<QRgb> RichEdit::plainBackground() const {
+    const QWidget* v = viewport();
+    if (!v->autoFillBackground() || v->testAttribute(Qt::WA_StyleSheet))
+        return {};
+    const QBrush brush = v->palette().brush(v->backgroundRole());
+    if (brush.style() != Qt::SolidPattern || !brush.isOpaque())
+        return {};
+    return brush.color().rgba();
 }
 
 int RichEdit::toDocument(int logical, bool after) const {

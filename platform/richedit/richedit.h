@@ -198,6 +198,7 @@ private:
     void showNewest();
     void followContent();
     RowLayout* rows() const; // the layout of a bounded box, or null
+    std::optional<QRgb> plainBackground() const;
     QRectF placeOf(const QTextBlock& block) const;
 
     int m_boundCharacters = 0;

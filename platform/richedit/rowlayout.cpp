@@ -1,5 +1,6 @@
 #include "richedit/rowlayout.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
@@ -41,6 +42,24 @@ bool isPlainFormat(const QTextBlock& b) {
            f.bottomMargin() == 0 && f.indent() == 0 && f.textIndent() == 0 &&
            f.lineHeightType() == QTextBlockFormat::SingleHeight &&
            !f.hasProperty(QTextFormat::BackgroundBrush);
+}
+
+bool isWhole(double v) {
+    return v == std::floor(v);
+}
+
+// Text with no colour, background or line of its own: Qt draws it as its
+// font's glyphs in the pen's colour.
+bool isPlainText(const QTextCharFormat& format) {
+    const auto properties = format.properties();
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
+        const int k = it.key();
+        if (k < QTextFormat::FirstFontProperty || k > QTextFormat::LastFontProperty ||
+            k == QTextFormat::FontUnderline || k == QTextFormat::FontOverline ||
+            k == QTextFormat::FontStrikeOut)
+            return false;
+    }
+    return true;
 }
 
 bool sameOption(const QTextOption& a, const QTextOption& b) {
@@ -163,6 +182,7 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
     m_drawing = true;
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
+    const std::optional<HexCells::Look> device = deviceLook(painter);
     for (; b.isValid(); b = b.next()) {
         QTextLayout* l = placed(b);
         const double y = l->position().y();
@@ -179,8 +199,11 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
             if (from < to)
                 selections.append({from - start, to - from, s.format});
         }
-        l->draw(painter, QPointF(), selections, clip);
-        if (context.cursorPosition >= start && context.cursorPosition < end)
+        const bool caret = context.cursorPosition >= start && context.cursorPosition < end;
+        HexCells* cells = device && selections.isEmpty() && !caret ? cellsFor(*device, b) : nullptr;
+        if (!cells || !drawHex(painter, *cells, b, *l, clip))
+            l->draw(painter, QPointF(), selections, clip);
+        if (caret)
             l->drawCursor(painter, QPointF(), context.cursorPosition - start,
                           cursorWidth.isValid() ? cursorWidth.toInt() : 1);
     }
@@ -190,6 +213,91 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
     // answer (its scroll bar, a repaint) does not belong inside a paint.
     if (std::exchange(m_announceDue, false))
         QMetaObject::invokeMethod(this, &RowLayout::announce, Qt::QueuedConnection);
+}
+
+std::optional<HexCells::Look> RowLayout::deviceLook(QPainter* painter) const {
+    if (!m_base)
+        return {};
+    QPaintEngine* engine = painter->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return {};
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const auto* image = static_cast<const QImage*>(device);
+    // Pixels as laid out: no scale, no fraction of a pixel.
+    const QTransform t = painter->deviceTransform();
+    if (!HexCells::canDrawOn(image->format()) || image->devicePixelRatio() != 1 ||
+        t.type() > QTransform::TxTranslate || !isWhole(t.dx()) || !isWhole(t.dy()) ||
+        painter->opacity() != 1 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter->pen().style() != Qt::SolidLine)
+        return {};
+    HexCells::Look look;
+    look.text = painter->pen().color().rgba();
+    look.base = *m_base;
+    look.format = image->format();
+    look.hints = painter->renderHints();
+    look.flags = m_option.flags();
+    return look;
+}
+
+// Pictures for a block of hexadecimal text in one plain format.
+HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& block) {
+    int format = -1;
+    QTextCharFormat charFormat;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (!f.isValid())
+            continue;
+        if (format < 0) {
+            format = f.charFormatIndex();
+            charFormat = f.charFormat();
+        } else if (f.charFormatIndex() != format) {
+            return nullptr;
+        }
+    }
+    if (format < 0 || !HexCells::isHex(block.text()) || !isPlainText(charFormat))
+        return nullptr;
+    HexCells::Look look = device;
+    look.font = charFormat.font().resolve(document()->defaultFont());
+    if (m_cells && m_cells->look() == look)
+        return m_cells.get();
+    if (m_noCells && *m_noCells == look)
+        return nullptr;
+    m_cells = HexCells::make(look);
+    if (!m_cells)
+        m_noCells = look;
+    return m_cells.get();
+}
+
+// Each row a copy of its pictures, where the block's rows stand in whole
+// pixels and are as tall as the pictures.
+bool RowLayout::drawHex(QPainter* painter, HexCells& cells, const QTextBlock& block,
+                        const QTextLayout& layout, const QRectF& clip) const {
+    const QPointF at = layout.position();
+    if (!isWhole(at.x()) || !isWhole(at.y()) || !layout.preeditAreaText().isEmpty() ||
+        !layout.formats().isEmpty())
+        return false;
+    const QString text = block.text();
+    const int lines = layout.lineCount();
+    for (int i = 0; i < lines; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.height() != cells.rowHeight() || !isWhole(line.x()) || !isWhole(line.y()) ||
+            !HexCells::canCompose(QStringView(text).mid(line.textStart(), line.textLength())))
+            return false;
+    }
+    for (int i = 0; i < lines; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const double y = at.y() + line.y();
+        if (y > clip.bottom())
+            break;
+        if (y + line.height() < clip.top())
+            continue;
+        cells.drawRow(painter, static_cast<int>(at.x() + line.x()), static_cast<int>(y),
+                      QStringView(text).mid(line.textStart(), line.textLength()));
+    }
+    return true;
 }
 
 void RowLayout::layOut(const QTextBlock& block) const {

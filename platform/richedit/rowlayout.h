@@ -15,6 +15,7 @@
 // paragraph margins; received text brings none) goes back to Qt's layout.
 
 #include "richedit/advances.h"
+#include "richedit/hexcells.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -22,6 +23,7 @@
 #include <QTextOption>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -49,6 +51,9 @@ public:
     // out (a table, a list, a picture, paragraph margins), so that the box
     // takes Qt's layout once the change is done.
     void onRichContent(std::function<void()> call) { m_richContent = std::move(call); }
+    // The view's background where it is one opaque colour, none otherwise:
+    // rows of hexadecimal text are then put together from pictures.
+    void setPlainBackground(std::optional<QRgb> base) { m_base = base; }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -68,6 +73,12 @@ private:
     void startOver();
     void heightChanged(const QTextBlock& from) const;
     void announce();
+    // What the device would draw pictures of hexadecimal rows for, but the
+    // font; none where it cannot take them.
+    std::optional<HexCells::Look> deviceLook(QPainter* painter) const;
+    HexCells* cellsFor(const HexCells::Look& device, const QTextBlock& block);
+    bool drawHex(QPainter* painter, HexCells& cells, const QTextBlock& block,
+                 const QTextLayout& layout, const QRectF& clip) const;
 
     // What the paragraphs were laid out for; a change of any lays all out
     // again. A block is laid out for these when its user state is m_round.
@@ -88,6 +99,9 @@ private:
     double m_announcedWidth = -2;      // and the page width with it
     std::function<void()> m_richContent;
     int m_plainFormat = -1; // a paragraph format index known to be plain
+    std::optional<QRgb> m_base;
+    std::unique_ptr<HexCells> m_cells;
+    std::optional<HexCells::Look> m_noCells; // pictures would not show what Qt draws
 };
 
 } // namespace platform

@@ -435,6 +435,7 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         QFont font;
         std::function<void(RichEdit&, int)> slot; // what the line brings in a paint slot
         bool toldExactly; // the height of text not yet shown is told to the pixel
+        QPalette palette = QPalette();
     };
     QFont song(QStringLiteral("AR PL UMing CN"));
     song.setPixelSize(12);
@@ -463,7 +464,11 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         if (slot % 5 == 0)
             v.appendToLastLine(std::string(300, 'x') + "\r\n\r\n" + "tab\there\r\n");
     };
+    QPalette coloured;
+    coloured.setColor(QPalette::Text, QColor(20, 40, 200));
+    coloured.setColor(QPalette::Base, QColor(255, 250, 205));
     const Case cases[] = {{"hex, portlook", song, hex, true},
+                          {"hex in colours", song, hex, true, coloured},
                           {"hex, chanpatrol", sans, hex, true},
                           {"values, chanpatrol", sans, values, true},
                           {"value lines in one append", sans, valueLines, true},
@@ -474,6 +479,7 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         RichEdit whole;
         for (RichEdit* v : {&rows, &whole}) {
             v->setFont(c.font);
+            v->setPalette(c.palette);
             showLikeTheView(*v);
         }
         boundAsTheView(rows);
