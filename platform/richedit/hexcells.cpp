@@ -31,9 +31,9 @@ bool isWhole(double v) {
 
 // One row laid out as the row layout lays out a plain paragraph's row.
 struct Row {
-    Row(const QString& text, const HexCells::Look& look) : layout(text, look.font) {
+    Row(const QString& text, const QFont& font, QTextOption::Flags flags) : layout(text, font) {
         QTextOption option;
-        option.setFlags(look.flags);
+        option.setFlags(flags);
         option.setWrapMode(QTextOption::NoWrap);
         option.setAlignment(Qt::AlignLeft);
         option.setTextDirection(Qt::LeftToRight);
@@ -49,7 +49,98 @@ struct Row {
     QTextLine line;
 };
 
+// Every pair of digits once, each followed by a blank.
+QString allPairs() {
+    QString pairs;
+    for (int v = 0; v < 256; ++v) {
+        pairs += digit(v >> 4);
+        pairs += digit(v & 15);
+        pairs += QLatin1Char(' ');
+    }
+    return pairs;
+}
+
+std::optional<HexMetrics> measured(const QFont& font, QTextOption::Flags flags) {
+    const QString sample = allPairs();
+    const Row row(sample, font, flags);
+    const double height = row.line.height();
+    if (!isWhole(height) || height < 1 || row.line.x() != 0)
+        return {};
+    HexMetrics m;
+    m.rowHeight = static_cast<int>(height);
+    m.advance.fill(-1);
+    double x = row.line.cursorToX(0);
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        const double next = row.line.cursorToX(static_cast<int>(i + 1));
+        const double advance = next - x;
+        x = next;
+        int& known = m.advance[static_cast<std::size_t>(classOf(sample[i].unicode()))];
+        if (!isWhole(x) || advance < 0 || (known >= 0 && known != advance))
+            return {};
+        known = static_cast<int>(advance);
+    }
+    return m;
+}
+
 } // namespace
+
+std::optional<HexMetrics> HexMetrics::of(const QFont& font, QTextOption::Flags flags) {
+    // Asked for with every append and every paragraph shown; the fonts of a
+    // program's views are few.
+    struct Known {
+        QFont font;
+        QTextOption::Flags flags;
+        std::optional<HexMetrics> metrics;
+    };
+    static std::vector<Known> known;
+    for (const Known& k : known)
+        if (k.flags == flags && k.font == font)
+            return k.metrics;
+    if (known.size() >= 16)
+        known.erase(known.begin());
+    known.push_back({font, flags, measured(font, flags)});
+    return known.back().metrics;
+}
+
+bool HexMetrics::isHex(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return classOf(c.unicode()) >= 0; });
+}
+
+int HexMetrics::widthOf(QStringView text) const {
+    int width = 0;
+    for (QChar c : text)
+        width += advance[static_cast<std::size_t>(classOf(c.unicode()))];
+    return width;
+}
+
+bool HexMetrics::rowStarts(QStringView text, double width, std::vector<int>& starts) const {
+    starts.assign(1, 0);
+    const qsizetype n = text.size();
+    const char16_t* c = text.utf16();
+    qsizetype rowStart = 0;
+    int x = 0; // the row so far, its trailing blanks too
+    for (qsizetype at = 0; at < n;) {
+        qsizetype end = at;
+        int word = 0;
+        while (end < n && c[end] != u' ')
+            word += advance[static_cast<std::size_t>(classOf(c[end++]))];
+        int blanks = 0;
+        while (end < n && c[end] == u' ') {
+            blanks += advance[kBlank];
+            ++end;
+        }
+        if (word > width)
+            return false;
+        if (at > rowStart && x + word > width) {
+            starts.push_back(static_cast<int>(at));
+            rowStart = at;
+            x = 0;
+        }
+        x += word + blanks;
+        at = end;
+    }
+    return true;
+}
 
 bool HexCells::Look::operator==(const Look& o) const {
     return font == o.font && text == o.text && base == o.base && format == o.format &&
@@ -58,10 +149,6 @@ bool HexCells::Look::operator==(const Look& o) const {
 
 bool HexCells::canDrawOn(QImage::Format format) {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
-}
-
-bool HexCells::isHex(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return classOf(c.unicode()) >= 0; });
 }
 
 std::unique_ptr<HexCells> HexCells::make(const Look& look) {
@@ -73,17 +160,10 @@ std::unique_ptr<HexCells> HexCells::make(const Look& look) {
     return cells;
 }
 
-int HexCells::widthOf(QStringView text) const {
-    int width = 0;
-    for (QChar c : text)
-        width += m_advance[static_cast<std::size_t>(classOf(c.unicode()))];
-    return width;
-}
-
 QImage HexCells::drawnByQt(const QString& text) const {
-    const Row row(text, m_look);
-    QImage image(widthOf(text) + m_advance[kBlank] + 2 * kPad, m_rowHeight + 2 * kPad,
-                 m_look.format);
+    const Row row(text, m_look.font, m_look.flags);
+    QImage image(m_metrics.widthOf(text) + m_metrics.advance[kBlank] + 2 * kPad,
+                 m_metrics.rowHeight + 2 * kPad, m_look.format);
     image.fill(QColor::fromRgba(m_look.base));
     QPainter p(&image);
     p.setRenderHints(p.renderHints(), false);
@@ -93,47 +173,17 @@ QImage HexCells::drawnByQt(const QString& text) const {
     return image;
 }
 
-// Every pair of digits once, each followed by a blank: each character's
-// advance is read off Qt's row, and each picture, the pair with its blank,
-// is cut from it. Glyphs may leave a little ink beyond their advance: in the
-// blank it is part of the picture.
+// Each picture, a pair with its blank, is cut from a row of all pairs Qt
+// drew. Glyphs may leave a little ink beyond their advance: in the blank it
+// is part of the picture.
 bool HexCells::cut() {
-    QString sample;
-    std::array<int, 256> pairAt{}; // in the text
-    std::array<int, 256> pairX{};  // in the drawn row
-    for (int v = 0; v < 256; ++v) {
-        pairAt[static_cast<std::size_t>(v)] = static_cast<int>(sample.size());
-        sample += digit(v >> 4);
-        sample += digit(v & 15);
-        sample += QLatin1Char(' ');
-    }
-    {
-        const Row row(sample, m_look);
-        const double height = row.line.height();
-        if (!isWhole(height) || height < 1 || row.line.x() != 0)
-            return false;
-        m_rowHeight = static_cast<int>(height);
-        m_advance.fill(-1);
-        std::vector<int> x(static_cast<std::size_t>(sample.size()) + 1);
-        for (qsizetype i = 0; i <= sample.size(); ++i) {
-            const double at = row.line.cursorToX(static_cast<int>(i));
-            if (!isWhole(at))
-                return false;
-            x[static_cast<std::size_t>(i)] = static_cast<int>(at);
-        }
-        // Each character as wide wherever it stands: no kerning, no spacing
-        // that depends on the neighbours.
-        for (qsizetype i = 0; i < sample.size(); ++i) {
-            const auto k = static_cast<std::size_t>(classOf(sample[i].unicode()));
-            const int advance = x[static_cast<std::size_t>(i) + 1] - x[static_cast<std::size_t>(i)];
-            if (advance < 0 || (m_advance[k] >= 0 && m_advance[k] != advance))
-                return false;
-            m_advance[k] = advance;
-        }
-        for (int v = 0; v < 256; ++v)
-            pairX[static_cast<std::size_t>(v)] =
-                kPad + x[static_cast<std::size_t>(pairAt[static_cast<std::size_t>(v)])];
-    }
+    const std::optional<HexMetrics> metrics = HexMetrics::of(m_look.font, m_look.flags);
+    if (!metrics)
+        return false;
+    m_metrics = *metrics;
+    const auto& advance = m_metrics.advance;
+    const int rowHeight = m_metrics.rowHeight;
+    const QString sample = allPairs();
     const QImage sheet = drawnByQt(sample);
     // Copied onto the device as they are: nothing shows through them.
     for (int y = 0; y < sheet.height(); ++y) {
@@ -144,16 +194,18 @@ bool HexCells::cut() {
     // Each picture in one piece, row after row: a row put together reads
     // few lines of memory for each pair.
     m_pixels.clear();
+    int x = kPad;
     for (int v = 0; v < 256; ++v) {
         const auto i = static_cast<std::size_t>(v);
-        const int width = m_advance[static_cast<std::size_t>(v >> 4)] +
-                          m_advance[static_cast<std::size_t>(v & 15)] + m_advance[kBlank];
+        const int width = advance[static_cast<std::size_t>(v >> 4)] +
+                          advance[static_cast<std::size_t>(v & 15)] + advance[kBlank];
         m_cellAt[i] = m_pixels.size();
         m_cellWidth[i] = width;
-        for (int y = 0; y < m_rowHeight; ++y) {
+        for (int y = 0; y < rowHeight; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(kPad + y));
-            m_pixels.insert(m_pixels.end(), line + pairX[i], line + pairX[i] + width);
+            m_pixels.insert(m_pixels.end(), line + x, line + x + width);
         }
+        x += width;
     }
     // Pairs in another order, from the row's very start, two blanks, no
     // blank at the end: any ink that falls outside a picture, or any
@@ -190,8 +242,8 @@ bool HexCells::canCompose(QStringView text) {
 }
 
 QImage HexCells::puttogether(QStringView text) {
-    QImage image(widthOf(text) + m_advance[kBlank] + 2 * kPad, m_rowHeight + 2 * kPad,
-                 m_look.format);
+    QImage image(m_metrics.widthOf(text) + m_metrics.advance[kBlank] + 2 * kPad,
+                 m_metrics.rowHeight + 2 * kPad, m_look.format);
     image.fill(QColor::fromRgba(m_look.base));
     compose(text, image, kPad, kPad);
     return image;
@@ -202,14 +254,15 @@ QImage HexCells::puttogether(QStringView text) {
 void HexCells::compose(QStringView text, QImage& into, int x0, int y0) const {
     const qsizetype n = text.size();
     const char16_t* c = text.utf16();
-    const int blank = m_advance[kBlank];
+    const int blank = m_metrics.advance[kBlank];
+    const int rowHeight = m_metrics.rowHeight;
     const qsizetype stride = into.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     QRgb* const top = reinterpret_cast<QRgb*>(into.scanLine(y0)) + x0;
     int x = 0;
     for (qsizetype i = 0; i < n;) {
         const int k = classOf(c[i]);
         if (k == kBlank) {
-            for (int y = 0; y < m_rowHeight; ++y)
+            for (int y = 0; y < rowHeight; ++y)
                 std::fill_n(top + y * stride + x, blank, m_look.base);
             x += blank;
             ++i;
@@ -219,7 +272,7 @@ void HexCells::compose(QStringView text, QImage& into, int x0, int y0) const {
         const int width = m_cellWidth[v];
         const QRgb* from = m_pixels.data() + m_cellAt[v];
         QRgb* to = top + x;
-        for (int y = 0; y < m_rowHeight; ++y, from += width, to += stride)
+        for (int y = 0; y < rowHeight; ++y, from += width, to += stride)
             std::memcpy(to, from, static_cast<std::size_t>(width) * sizeof(QRgb));
         x += width;
         i += i + 2 < n ? 3 : 2;
@@ -227,18 +280,20 @@ void HexCells::compose(QStringView text, QImage& into, int x0, int y0) const {
 }
 
 void HexCells::drawRow(QPainter* painter, int x, int y, QStringView text) {
-    const int width = widthOf(text) + m_advance[kBlank];
+    const int blank = m_metrics.advance[kBlank];
+    const int rowHeight = m_metrics.rowHeight;
+    const int width = m_metrics.widthOf(text) + blank;
     // Opaque: the device takes it as a copy, not a blend.
     if (m_row.width() < width)
-        m_row = QImage(std::max(width, 512), m_rowHeight, QImage::Format_RGB32);
+        m_row = QImage(std::max(width, 512), rowHeight, QImage::Format_RGB32);
     compose(text, m_row, 0, 0);
     // The text may end in a pair: the blank after it is the background.
     if (text.empty() || text.back() == u' ')
-        for (int r = 0; r < m_rowHeight; ++r) {
-            auto* line = reinterpret_cast<QRgb*>(m_row.scanLine(r)) + width - m_advance[kBlank];
-            std::fill_n(line, m_advance[kBlank], m_look.base);
+        for (int r = 0; r < rowHeight; ++r) {
+            auto* line = reinterpret_cast<QRgb*>(m_row.scanLine(r)) + width - blank;
+            std::fill_n(line, blank, m_look.base);
         }
-    painter->drawImage(QPoint(x, y), m_row, QRect(0, 0, width, m_rowHeight));
+    painter->drawImage(QPoint(x, y), m_row, QRect(0, 0, width, rowHeight));
 }
 
 } // namespace platform

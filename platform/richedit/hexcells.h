@@ -17,9 +17,28 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
+
+// How Qt lays out hexadecimal text in a font, where it can be told exactly:
+// each of 0-9, A-F and the blank as wide in whole pixels wherever it stands,
+// every row as tall in whole pixels.
+struct HexMetrics {
+    std::array<int, 17> advance{}; // of 0-9, A-F and the blank
+    int rowHeight = 0;
+
+    // None where an advance falls between pixels or changes with its
+    // neighbours (kerning, spacing), or a row's height between pixels.
+    static std::optional<HexMetrics> of(const QFont& font, QTextOption::Flags flags = {});
+    static bool isHex(QStringView text);
+    int widthOf(QStringView text) const;
+    // Where the rows of `text` (isHex) start in rows `width` wide, as Qt
+    // breaks them: after blanks, before a word that would not fit. False
+    // when a word is wider than a row (Qt breaks it anywhere).
+    bool rowStarts(QStringView text, double width, std::vector<int>& starts) const;
+};
 
 class HexCells {
 public:
@@ -40,12 +59,11 @@ public:
     const Look& look() const { return m_look; }
     // The device formats a row can be copied onto.
     static bool canDrawOn(QImage::Format format);
-    static bool isHex(QStringView text);
     // Whether a row of this text can be put together: pairs of digits, each
     // followed by a blank or the end.
     static bool canCompose(QStringView text);
-    // A row as tall as Qt lays out a row of this text.
-    int rowHeight() const { return m_rowHeight; }
+    const HexMetrics& metrics() const { return m_metrics; }
+    int rowHeight() const { return m_metrics.rowHeight; }
     // Draws `text` (canCompose) as a row whose left end stands at x and top
     // at y, as QTextLine::draw would. What it draws reaches a blank beyond
     // the text, where Qt's ink may fall too.
@@ -56,14 +74,12 @@ private:
     bool cut();
     QImage drawnByQt(const QString& text) const;
     QImage puttogether(QStringView text);
-    int widthOf(QStringView text) const;
     void compose(QStringView text, QImage& into, int x0, int y0) const;
 
     static constexpr int kPad = 8; // around a check row, for ink beyond it
     Look m_look;
-    int m_rowHeight = 0;
-    std::array<int, 17> m_advance{}; // of 0-9, A-F and the blank
-    std::vector<QRgb> m_pixels;      // the pictures, each a pair and its blank
+    HexMetrics m_metrics;
+    std::vector<QRgb> m_pixels; // the pictures, each a pair and its blank
     std::array<std::size_t, 256> m_cellAt{};
     std::array<int, 256> m_cellWidth{};
     QImage m_row; // a row put together, reused

@@ -1,6 +1,7 @@
 #include "richedit/richedit.h"
 
 #include "files/replacefile.h"
+#include "richedit/hexcells.h"
 #include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
 #include "richedit/textbuilder.h"
@@ -529,7 +530,7 @@ void RichEdit::applyAppends() {
     c.endEditBlock();
     if (ahead.at < 0) {
         cutLongParagraphs(doc->findBlock(from));
-    } else if (cutHolds(ahead)) {
+    } else if (ahead.told || cutHolds(ahead)) {
         cutLongParagraphs(doc->findBlock(from), doc->findBlock(ahead.at));
     } else {
         // Rows broke elsewhere: the paragraph goes back whole and is cut
@@ -663,29 +664,38 @@ RichEdit::CutAhead RichEdit::cutAhead(QTextCursor& c) {
     if (!std::all_of(text.begin(), text.end(), isHexText))
         return {};
     const QFont font = c.charFormat().font().resolve(doc->defaultFont());
-    if (!m_advances || m_advances->font() != font)
-        m_advances.emplace(font);
-    const Advances& advance = *m_advances;
     CutAhead cut;
     int rowStart = 0;
-    double width = 0; // of the row so far, its trailing blanks too
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = at;
-        double word = 0;
-        while (end < text.size() && text[end] != QLatin1Char(' '))
-            word += advance.of(text[end++].unicode());
-        double blanks = 0;
-        while (end < text.size() && text[end] == QLatin1Char(' '))
-            blanks += advance.of(text[end++].unicode());
-        if (word > m_rowWidth)
-            return {}; // a word wider than a row breaks anywhere
-        if (at > rowStart && width + word > m_rowWidth) {
-            cut.starts.push_back(rowStart);
-            rowStart = static_cast<int>(at);
-            width = 0;
+    if (const auto exact = HexMetrics::of(font, doc->defaultTextOption().flags())) {
+        // Told in whole pixels, as Qt lays the rows out: nothing to check.
+        if (!exact->rowStarts(text, m_rowWidth, cut.starts))
+            return {};
+        rowStart = cut.starts.back();
+        cut.starts.pop_back();
+        cut.told = true;
+    } else {
+        if (!m_advances || m_advances->font() != font)
+            m_advances.emplace(font);
+        const Advances& advance = *m_advances;
+        double width = 0; // of the row so far, its trailing blanks too
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = at;
+            double word = 0;
+            while (end < text.size() && text[end] != QLatin1Char(' '))
+                word += advance.of(text[end++].unicode());
+            double blanks = 0;
+            while (end < text.size() && text[end] == QLatin1Char(' '))
+                blanks += advance.of(text[end++].unicode());
+            if (word > m_rowWidth)
+                return {}; // a word wider than a row breaks anywhere
+            if (at > rowStart && width + word > m_rowWidth) {
+                cut.starts.push_back(rowStart);
+                rowStart = static_cast<int>(at);
+                width = 0;
+            }
+            width += word + blanks;
+            at = end;
         }
-        width += word + blanks;
-        at = end;
     }
     if (cut.starts.empty())
         return {};

@@ -182,6 +182,7 @@ private:
     struct CutAhead {
         int at = -1;             // the break's position, -1 for none
         std::vector<int> starts; // the rows before it, from the block's start
+        bool told = false;       // in whole pixels, as Qt lays them out
     };
     CutAhead cutAhead(QTextCursor& c);
     bool cutHolds(const CutAhead& cut) const;

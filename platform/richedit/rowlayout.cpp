@@ -130,7 +130,8 @@ QRectF RowLayout::placeOf(const QTextBlock& block) const {
 void RowLayout::layOutLast(double height) {
     double shown = 0;
     for (QTextBlock b = document()->lastBlock(); b.isValid() && shown < height; b = b.previous()) {
-        layOut(b);
+        if (!toldExactly(b))
+            layOut(b);
         shown += heightOf(b);
     }
 }
@@ -184,12 +185,8 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
     painter->setPen(context.palette.color(QPalette::Text));
     const std::optional<HexCells::Look> device = deviceLook(painter);
     for (; b.isValid(); b = b.next()) {
-        QTextLayout* l = placed(b);
-        const double y = l->position().y();
-        if (y > clip.bottom())
+        if (top(b) > clip.bottom())
             break;
-        if (y + heightOf(b) < clip.top())
-            continue;
         const int start = b.position();
         const int end = start + b.length();
         QList<QTextLayout::FormatRange> selections;
@@ -201,8 +198,12 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
         }
         const bool caret = context.cursorPosition >= start && context.cursorPosition < end;
         HexCells* cells = device && selections.isEmpty() && !caret ? cellsFor(*device, b) : nullptr;
-        if (!cells || !drawHex(painter, *cells, b, *l, clip))
-            l->draw(painter, QPointF(), selections, clip);
+        if (cells && drawHex(painter, *cells, b, clip))
+            continue;
+        QTextLayout* l = placed(b);
+        if (l->position().y() + heightOf(b) < clip.top())
+            continue;
+        l->draw(painter, QPointF(), selections, clip);
         if (caret)
             l->drawCursor(painter, QPointF(), context.cursorPosition - start,
                           cursorWidth.isValid() ? cursorWidth.toInt() : 1);
@@ -242,8 +243,12 @@ std::optional<HexCells::Look> RowLayout::deviceLook(QPainter* painter) const {
     return look;
 }
 
-// Pictures for a block of hexadecimal text in one plain format.
-HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& block) {
+// The font of a paragraph of hexadecimal text in one plain format, set
+// from the left as rows of it are told (hexRows); none for any other.
+std::optional<QFont> RowLayout::hexFont(const QTextBlock& block) const {
+    const QTextOption::WrapMode wrap = m_option.wrapMode();
+    if (wrap != QTextOption::WordWrap && wrap != QTextOption::WrapAtWordBoundaryOrAnywhere)
+        return {};
     int format = -1;
     QTextCharFormat charFormat;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -254,13 +259,45 @@ HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& bl
             format = f.charFormatIndex();
             charFormat = f.charFormat();
         } else if (f.charFormatIndex() != format) {
-            return nullptr;
+            return {};
         }
     }
-    if (format < 0 || !HexCells::isHex(block.text()) || !isPlainText(charFormat))
+    if (format < 0 || !HexMetrics::isHex(block.text()) || !isPlainText(charFormat))
+        return {};
+    const Qt::LayoutDirection direction = block.textDirection();
+    const Qt::Alignment alignment =
+        QStyle::visualAlignment(direction, block.blockFormat().alignment());
+    const Qt::Alignment horizontal = alignment & ~Qt::AlignAbsolute & Qt::AlignHorizontal_Mask;
+    if (direction != Qt::LeftToRight || horizontal != Qt::AlignLeft)
+        return {};
+    return charFormat.font().resolve(document()->defaultFont());
+}
+
+// The rows of a paragraph of hexadecimal text, where they can be told from
+// its font without Qt laying it out, and come to the height it was told.
+bool RowLayout::hexRows(const QTextBlock& block, const HexMetrics& metrics,
+                        std::vector<int>& starts) const {
+    return metrics.rowStarts(block.text(), lineWidth(), starts) &&
+           static_cast<int>(starts.size()) * metrics.rowHeight == heightOf(block);
+}
+
+bool RowLayout::toldExactly(const QTextBlock& block) const {
+    if (block.userState() == m_round)
+        return true;
+    const std::optional<QFont> font = hexFont(block);
+    if (!font)
+        return false;
+    const std::optional<HexMetrics> metrics = HexMetrics::of(*font, m_option.flags());
+    return metrics && hexRows(block, *metrics, m_starts);
+}
+
+// Pictures for a paragraph of hexadecimal text.
+HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& block) {
+    const std::optional<QFont> font = hexFont(block);
+    if (!font)
         return nullptr;
     HexCells::Look look = device;
-    look.font = charFormat.font().resolve(document()->defaultFont());
+    look.font = *font;
     if (m_cells && m_cells->look() == look)
         return m_cells.get();
     if (m_noCells && *m_noCells == look)
@@ -271,31 +308,49 @@ HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& bl
     return m_cells.get();
 }
 
-// Each row a copy of its pictures, where the block's rows stand in whole
-// pixels and are as tall as the pictures.
+// Each row a copy of its pictures: the rows as Qt laid them out, or as they
+// are told where Qt has not. In whole pixels, as tall as the pictures.
 bool RowLayout::drawHex(QPainter* painter, HexCells& cells, const QTextBlock& block,
-                        const QTextLayout& layout, const QRectF& clip) const {
-    const QPointF at = layout.position();
-    if (!isWhole(at.x()) || !isWhole(at.y()) || !layout.preeditAreaText().isEmpty() ||
-        !layout.formats().isEmpty())
+                        const QRectF& clip) const {
+    const double left = margin();
+    const double top = this->top(block);
+    const QTextLayout* layout = block.layout();
+    if (!isWhole(left) || !isWhole(top) || !layout->preeditAreaText().isEmpty() ||
+        !layout->formats().isEmpty())
         return false;
     const QString text = block.text();
-    const int lines = layout.lineCount();
-    for (int i = 0; i < lines; ++i) {
-        const QTextLine line = layout.lineAt(i);
-        if (line.height() != cells.rowHeight() || !isWhole(line.x()) || !isWhole(line.y()) ||
-            !HexCells::canCompose(QStringView(text).mid(line.textStart(), line.textLength())))
+    const int rowHeight = cells.rowHeight();
+    m_rows.clear();
+    if (block.userState() == m_round) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (line.height() != rowHeight || !isWhole(line.x()) || !isWhole(line.y()))
+                return false;
+            m_rows.push_back({line.textStart(), line.textLength(), static_cast<int>(line.x()),
+                              static_cast<int>(line.y())});
+        }
+    } else {
+        if (!hexRows(block, cells.metrics(), m_starts))
             return false;
+        const int n = static_cast<int>(m_starts.size());
+        for (int i = 0; i < n; ++i) {
+            const int start = m_starts[static_cast<std::size_t>(i)];
+            const int end = i + 1 < n ? m_starts[static_cast<std::size_t>(i) + 1]
+                                      : static_cast<int>(text.size());
+            m_rows.push_back({start, end - start, 0, i * rowHeight});
+        }
     }
-    for (int i = 0; i < lines; ++i) {
-        const QTextLine line = layout.lineAt(i);
-        const double y = at.y() + line.y();
+    for (const TextRow& r : m_rows)
+        if (!HexCells::canCompose(QStringView(text).mid(r.start, r.length)))
+            return false;
+    for (const TextRow& r : m_rows) {
+        const double y = top + r.y;
         if (y > clip.bottom())
             break;
-        if (y + line.height() < clip.top())
+        if (y + rowHeight < clip.top())
             continue;
-        cells.drawRow(painter, static_cast<int>(at.x() + line.x()), static_cast<int>(y),
-                      QStringView(text).mid(line.textStart(), line.textLength()));
+        cells.drawRow(painter, static_cast<int>(left) + r.x, static_cast<int>(y),
+                      QStringView(text).mid(r.start, r.length));
     }
     return true;
 }

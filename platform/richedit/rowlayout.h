@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -76,9 +77,14 @@ private:
     // What the device would draw pictures of hexadecimal rows for, but the
     // font; none where it cannot take them.
     std::optional<HexCells::Look> deviceLook(QPainter* painter) const;
+    std::optional<QFont> hexFont(const QTextBlock& block) const;
+    bool hexRows(const QTextBlock& block, const HexMetrics& metrics,
+                 std::vector<int>& starts) const;
+    // Its height is what Qt's layout gives it, laid out or not.
+    bool toldExactly(const QTextBlock& block) const;
     HexCells* cellsFor(const HexCells::Look& device, const QTextBlock& block);
     bool drawHex(QPainter* painter, HexCells& cells, const QTextBlock& block,
-                 const QTextLayout& layout, const QRectF& clip) const;
+                 const QRectF& clip) const;
 
     // What the paragraphs were laid out for; a change of any lays all out
     // again. A block is laid out for these when its user state is m_round.
@@ -102,6 +108,11 @@ private:
     std::optional<QRgb> m_base;
     std::unique_ptr<HexCells> m_cells;
     std::optional<HexCells::Look> m_noCells; // pictures would not show what Qt draws
+    struct TextRow {
+        int start, length, x, y; // in the paragraph
+    };
+    mutable std::vector<TextRow> m_rows; // scratch
+    mutable std::vector<int> m_starts;   // scratch
 };
 
 } // namespace platform
