@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace {
@@ -236,10 +237,31 @@ TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
     spaced.setWordSpacing(5);
     QFont wide;
     wide.setLetterSpacing(QFont::PercentageSpacing, 130);
-    for (const QFont& font : {QFont(), spaced, wide}) {
+    // Advances in whole pixels: its rows are told, not laid out and checked;
+    // also where ten pairs and one more fill a row to the pixel, or miss it
+    // by one.
+    QFont song(QStringLiteral("AR PL UMing CN"));
+    song.setPixelSize(12);
+    const struct {
+        QFont font;
+        std::optional<int> slack; // the row's width beyond eleven pairs
+    } cases[] = {{QFont(), {}}, {spaced, {}}, {wide, {}}, {song, {}}, {song, 0}, {song, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font.toString().toStdString() + " " + std::to_string(c.slack.value_or(99)));
+        const auto show = [&c](RichEdit& v) {
+            v.setFont(c.font);
+            showAsTheView(v);
+            if (!c.slack)
+                return;
+            const QFontMetrics m(v.document()->defaultFont());
+            const int fill = 10 * m.horizontalAdvance(QStringLiteral("00 ")) +
+                             m.horizontalAdvance(QStringLiteral("00")) + *c.slack;
+            const double row = v.document()->textWidth() - 2 * v.document()->documentMargin();
+            v.resize(v.width() + fill - static_cast<int>(row), v.height());
+            QTest::qWait(5);
+        };
         RichEdit view;
-        view.setFont(font);
-        showAsTheView(view);
+        show(view);
         std::mt19937 random(7);
         for (int slot = 0; slot < 60; ++slot) {
             for (int i = 0; i < 1 + static_cast<int>(random() % 40); ++i) {
@@ -250,11 +272,14 @@ TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
             QTest::qWait(RichEdit::kPaintInterval + 1);
         }
         RichEdit whole;
-        whole.setFont(font);
-        showAsTheView(whole);
+        show(whole);
         whole.setText(view.text());
-        EXPECT_EQ(visualRows(view), visualRows(whole)) << font.toString().toStdString();
+        EXPECT_EQ(visualRows(view), visualRows(whole));
         EXPECT_EQ(view.text(), whole.text());
+        if (c.slack) {
+            const std::string first = visualRows(whole).front();
+            EXPECT_EQ(first.size(), *c.slack < 0 ? 30u : 33u) << first;
+        }
     }
 }
 
@@ -445,6 +470,15 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         for (int i = 0; i < 30; ++i)
             v.appendToLastLine(i % 11 == 5 ? "\xD6\xD0\xCE\xC4 41 " : "7E 01 A5 ");
     };
+    // A line per append, as 逐行显示 shows them, of one to three rows.
+    const auto hexLines = [](RichEdit& v, int slot) {
+        for (int k = 0; k < 12; ++k) {
+            std::string line;
+            for (int i = 0; i < 1 + (slot * 7 + k * 5) % 80; ++i)
+                line += i % 3 ? "7E " : "A5 ";
+            v.addLine(line);
+        }
+    };
     const auto values = [](RichEdit& v, int slot) {
         for (int k = 1; k <= 16; ++k)
             v.addLine("\xB5\xDA" + std::to_string(k) + ansi("个参数=") + std::to_string(slot * k));
@@ -469,6 +503,7 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
     coloured.setColor(QPalette::Base, QColor(255, 250, 205));
     const Case cases[] = {{"hex, portlook", song, hex, true},
                           {"hex in colours", song, hex, true, coloured},
+                          {"hex lines", song, hexLines, true},
                           {"hex, chanpatrol", sans, hex, true},
                           {"values, chanpatrol", sans, values, true},
                           {"value lines in one append", sans, valueLines, true},
