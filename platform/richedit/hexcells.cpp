@@ -61,6 +61,11 @@ QString allPairs() {
 }
 
 std::optional<HexMetrics> measured(const QFont& font, QTextOption::Flags flags) {
+    // Rows whose breaks count blanks or the paragraph's end: not told here.
+    if (flags &
+        (QTextOption::IncludeTrailingSpaces | QTextOption::ShowLineAndParagraphSeparators |
+         QTextOption::AddSpaceForLineAndParagraphSeparators | QTextOption::ShowDocumentTerminator))
+        return {};
     const QString sample = allPairs();
     const Row row(sample, font, flags);
     const double height = row.line.height();
