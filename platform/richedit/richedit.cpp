@@ -736,9 +736,11 @@ bool RichEdit::cutHolds(const CutAhead& cut) const {
 // at least).
 void RichEdit::keepGlyphs(QTextBlock from) {
     const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
+    const RowLayout* layout = this->rows();
     QTextBlock b = QTextEdit::document()->lastBlock();
     for (int n = 0; b.isValid() && n < rows; ++n, b = b.previous()) {
-        if (!b.userData()) {
+        // Rows drawn without Qt's layout need no glyphs kept.
+        if (!b.userData() && !(layout && layout->tellsRows(b))) {
             b.layout()->setCacheEnabled(true);
             b.setUserData(new KeptGlyphs(m_keptGlyphs, b));
         }

@@ -281,6 +281,11 @@ bool RowLayout::hexRows(const QTextBlock& block, const HexMetrics& metrics,
            static_cast<int>(starts.size()) * metrics.rowHeight == heightOf(block);
 }
 
+bool RowLayout::tellsRows(const QTextBlock& block) const {
+    const std::optional<QFont> font = hexFont(block);
+    return font && HexMetrics::of(*font, m_option.flags());
+}
+
 bool RowLayout::toldExactly(const QTextBlock& block) const {
     if (block.userState() == m_round)
         return true;
@@ -399,6 +404,12 @@ double RowLayout::advance(char16_t c) const {
 // or digits, blanks or signs that follow one (they take its script). Laid
 // out, the paragraph takes its true height.
 int RowLayout::toldHeight(const QTextBlock& block, bool* object) const {
+    // Hexadecimal text in whole pixels: its rows as they will be drawn.
+    if (const std::optional<QFont> font = hexFont(block)) {
+        const std::optional<HexMetrics> metrics = HexMetrics::of(*font, m_option.flags());
+        if (metrics && metrics->rowStarts(block.text(), lineWidth(), m_starts))
+            return static_cast<int>(m_starts.size()) * metrics->rowHeight;
+    }
     const QString text = block.text();
     const double width = lineWidth();
     int height = 0;

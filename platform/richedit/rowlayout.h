@@ -55,6 +55,10 @@ public:
     // The view's background where it is one opaque colour, none otherwise:
     // rows of hexadecimal text are then put together from pictures.
     void setPlainBackground(std::optional<QRgb> base) { m_base = base; }
+    // Whether the paragraph's rows are told from its font, and drawn where
+    // the device allows, without Qt laying it out (hexadecimal text in a
+    // font of whole-pixel advances).
+    bool tellsRows(const QTextBlock& block) const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
