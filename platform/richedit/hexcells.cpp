@@ -292,7 +292,7 @@ void HexCells::drawRow(QPainter* painter, int x, int y, QStringView text) {
     if (m_row.width() < width)
         m_row = QImage(std::max(width, 512), rowHeight, QImage::Format_RGB32);
     compose(text, m_row, 0, 0);
-    // The text may end in a pair: the blank after it is the background.
+    // After a text that ends in a blank nothing was copied: the background.
     if (text.empty() || text.back() == u' ')
         for (int r = 0; r < rowHeight; ++r) {
             auto* line = reinterpret_cast<QRgb*>(m_row.scanLine(r)) + width - blank;

@@ -1,5 +1,6 @@
 #include "richedit/rowlayout.h"
 
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
@@ -264,7 +265,13 @@ std::optional<QFont> RowLayout::hexFont(const QTextBlock& block) const {
     }
     if (format < 0 || !HexMetrics::isHex(block.text()) || !isPlainText(charFormat))
         return {};
-    const Qt::LayoutDirection direction = block.textDirection();
+    // What QTextBlock::textDirection() finds for text without a letter,
+    // without looking through the text for one.
+    Qt::LayoutDirection direction = block.blockFormat().layoutDirection();
+    if (direction == Qt::LayoutDirectionAuto)
+        direction = document()->defaultTextOption().textDirection();
+    if (direction == Qt::LayoutDirectionAuto)
+        direction = QGuiApplication::layoutDirection();
     const Qt::Alignment alignment =
         QStyle::visualAlignment(direction, block.blockFormat().alignment());
     const Qt::Alignment horizontal = alignment & ~Qt::AlignAbsolute & Qt::AlignHorizontal_Mask;
