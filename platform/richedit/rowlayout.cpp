@@ -258,13 +258,21 @@ std::optional<QFont> RowLayout::hexFont(const QTextBlock& block) const {
             continue;
         if (format < 0) {
             format = f.charFormatIndex();
-            charFormat = f.charFormat();
+            if (format != m_hexFormat)
+                charFormat = f.charFormat();
         } else if (f.charFormatIndex() != format) {
             return {};
         }
     }
-    if (format < 0 || !HexMetrics::isHex(block.text()) || !isPlainText(charFormat))
+    if (format < 0 || !HexMetrics::isHex(block.text()))
         return {};
+    // Received text comes in one format: it is looked at once.
+    if (format != m_hexFormat) {
+        if (!isPlainText(charFormat))
+            return {};
+        m_hexFormat = format;
+        m_hexFormatFont = charFormat.font().resolve(document()->defaultFont());
+    }
     // What QTextBlock::textDirection() finds for text without a letter,
     // without looking through the text for one.
     Qt::LayoutDirection direction = block.blockFormat().layoutDirection();
@@ -277,7 +285,7 @@ std::optional<QFont> RowLayout::hexFont(const QTextBlock& block) const {
     const Qt::Alignment horizontal = alignment & ~Qt::AlignAbsolute & Qt::AlignHorizontal_Mask;
     if (direction != Qt::LeftToRight || horizontal != Qt::AlignLeft)
         return {};
-    return charFormat.font().resolve(document()->defaultFont());
+    return m_hexFormatFont;
 }
 
 // The rows of a paragraph of hexadecimal text, where they can be told from
@@ -480,6 +488,7 @@ bool RowLayout::settingsChanged() const {
 void RowLayout::startOver() {
     QTextDocument* doc = document();
     m_font = doc->defaultFont();
+    m_hexFormat = -1;
     m_width = doc->pageSize().width();
     m_margin = doc->documentMargin();
     m_option = doc->defaultTextOption();
@@ -510,8 +519,10 @@ void RowLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     const double changed = top(b);
     bool object = false;
     bool plain = doc->rootFrame()->childFrames().isEmpty();
-    if (from == 0)
+    if (from == 0) {
         m_plainFormat = -1; // the formats may be new (a cleared document)
+        m_hexFormat = -1;
+    }
     for (; b.isValid(); b = b.next()) {
         b.setUserState(-1);
         b.setLineCount(toldHeight(b, &object));

@@ -108,7 +108,9 @@ private:
     int m_height = -1;                 // the paragraphs' height last announced
     double m_announcedWidth = -2;      // and the page width with it
     std::function<void()> m_richContent;
-    int m_plainFormat = -1; // a paragraph format index known to be plain
+    int m_plainFormat = -1;        // a paragraph format index known to be plain
+    mutable int m_hexFormat = -1;  // a character format index known to be plain
+    mutable QFont m_hexFormatFont; // and its font
     std::optional<QRgb> m_base;
     std::unique_ptr<HexCells> m_cells;
     std::optional<HexCells::Look> m_noCells; // pictures would not show what Qt draws
