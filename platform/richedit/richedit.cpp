@@ -620,12 +620,18 @@ void RichEdit::cutLongParagraphs(QTextBlock from, QTextBlock until) {
     for (QTextBlock b = from; b.isValid() && b != until; b = b.next()) {
         if (b.length() - 1 <= kSoftParagraph)
             continue;
-        doc->documentLayout()->blockBoundingRect(b);
         int cut = b.length() - 1;
-        if (const QTextLayout* layout = b.layout(); layout && layout->lineCount() >= 2) {
-            const int start = layout->lineAt(layout->lineCount() - 1).textStart();
-            if (start > 0)
-                cut = start;
+        const RowLayout* rows = this->rows();
+        if (const std::optional<int> told = rows ? rows->toldLastRow(b) : std::nullopt) {
+            if (*told > 0)
+                cut = *told;
+        } else {
+            doc->documentLayout()->blockBoundingRect(b);
+            if (const QTextLayout* layout = b.layout(); layout && layout->lineCount() >= 2) {
+                const int start = layout->lineAt(layout->lineCount() - 1).textStart();
+                if (start > 0)
+                    cut = start;
+            }
         }
         cuts.emplace_back(b.position() + cut, b.blockFormat());
     }

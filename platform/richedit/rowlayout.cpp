@@ -301,6 +301,15 @@ bool RowLayout::tellsRows(const QTextBlock& block) const {
     return font && HexMetrics::of(*font, m_option.flags());
 }
 
+std::optional<int> RowLayout::toldLastRow(const QTextBlock& block) const {
+    const std::optional<QFont> font = hexFont(block);
+    const std::optional<HexMetrics> metrics =
+        font ? HexMetrics::of(*font, m_option.flags()) : std::nullopt;
+    if (!metrics || !metrics->rowStarts(block.text(), lineWidth(), m_starts))
+        return {};
+    return m_starts.back();
+}
+
 bool RowLayout::toldExactly(const QTextBlock& block) const {
     if (block.userState() == m_round)
         return true;

@@ -59,6 +59,8 @@ public:
     // the device allows, without Qt laying it out (hexadecimal text in a
     // font of whole-pixel advances).
     bool tellsRows(const QTextBlock& block) const;
+    // Where the last row of such a paragraph starts, told; none for others.
+    std::optional<int> toldLastRow(const QTextBlock& block) const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;

@@ -283,6 +283,39 @@ TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
     }
 }
 
+// Long lines of pairs, many in one paint slot as 逐行显示 adds them, are cut
+// where their rows break, told or laid out.
+TEST(ViewRows, LongLinesInOnePaintSlotBreakAsTheWholeTextDoes) {
+    QFont song(QStringLiteral("AR PL UMing CN"));
+    song.setPixelSize(12);
+    for (const QFont& font : {QFont(), song}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        RichEdit view;
+        view.setFont(font);
+        showAsTheView(view);
+        std::mt19937 random(11);
+        for (int slot = 0; slot < 8; ++slot) {
+            for (int k = 0; k < 12; ++k) {
+                std::string line;
+                for (int i = 0; i < 1 + static_cast<int>(random() % 150); ++i) {
+                    char pair[4];
+                    std::snprintf(pair, sizeof pair, "%02X ",
+                                  static_cast<unsigned>(random() % 256));
+                    line += pair;
+                }
+                view.addLine(line);
+            }
+            QTest::qWait(RichEdit::kPaintInterval + 1);
+        }
+        RichEdit whole;
+        whole.setFont(font);
+        showAsTheView(whole);
+        whole.setText(view.text());
+        EXPECT_EQ(visualRows(view), visualRows(whole));
+        EXPECT_GT(view.document()->blockCount(), whole.document()->blockCount()) << "cut";
+    }
+}
+
 TEST_F(View, SavesRtfHeaderFirstAndLoadsItBack) {
     view.setText(ansi("第1个参数=4660\r\n{braces} \\ and tab\there"));
     QTextCursor c(view.document());
