@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
     writes.reserve(std::size_t(total / (feed == "byte" ? 1 : 16)) + 16);
     std::atomic<bool> stop{false};
     double writerCpu = 0;
+    // The writer's CPU so far, for the milestones to leave it out too.
+    std::atomic<double> writerCpuNow{0};
     probe.cpu = 0;
     const double cpu0 = bench::ownCpuSeconds();
     const double mainCpu0 = bench::threadCpuSeconds();
@@ -297,8 +299,11 @@ int main(int argc, char** argv) {
                 break;
             sent += n;
             writes.push_back({sent, nowNs()});
+            if (writes.size() % 64 == 0)
+                writerCpuNow = bench::threadCpuSeconds();
         }
         writerCpu = bench::threadCpuSeconds();
+        writerCpuNow = writerCpu;
     });
     // The other thread only knocks; the click itself is made on the GUI
     // thread (mouse events are not to be built elsewhere), as soon as the
@@ -355,7 +360,7 @@ int main(int argc, char** argv) {
         // The document as laid out, not brought up to date by the benchmark.
         maxHeight = std::max(maxHeight, view->QTextEdit::document()->size().height());
         if (std::uint64_t(r) >= milestone) {
-            const double c = bench::ownCpuSeconds() - cpu0;
+            const double c = bench::ownCpuSeconds() - cpu0 - writerCpuNow;
             const double mb = double(r) / (1024 * 1024);
             std::printf("  at %7.2f MB: %6.2f CPU-s/MB since last, RSS %ld MB, view %lld chars, "
                         "value view %lld chars\n",

@@ -104,6 +104,14 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     installAccessibleFactory<StatusBar, statusBarAccessible>();
     resize(width(), 19);
     setAlign(this, Align::Bottom);
+    // Opaque: a panel's repaint leaves the window beneath it alone.
+    setAutoFillBackground(true);
+    // Unshaped (a counter changes every frame), set on the bar itself so
+    // that each paint finds the font and its engines as the last one left
+    // them; nothing else of it is set, and the rest follows the window.
+    QFont noShaping;
+    noShaping.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(noShaping);
     m_repaint.setSingleShot(true);
     m_repaint.setTimerType(Qt::PreciseTimer);
     connect(&m_repaint, &QTimer::timeout, this, &StatusBar::repaintDirty);
@@ -176,9 +184,15 @@ void StatusBar::repaintDirty() {
     m_dirty = QRegion();
 }
 
+void StatusBar::changeEvent(QEvent* e) {
+    // A font set on the bar keeps its texts unshaped too.
+    if (e->type() == QEvent::FontChange && !(font().styleStrategy() & QFont::PreferNoShaping))
+        setFont(unshaped(font()));
+    QWidget::changeEvent(e);
+}
+
 void StatusBar::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.setFont(unshaped(font())); // a counter changes every frame
     for (int i = 0; i < panelCount(); ++i) {
         // A sunken frame two pixels apart from its neighbour, text inside.
         QRect r = panelRect(i).adjusted(0, 2, -2, 0);

@@ -36,6 +36,7 @@ public:
     AnsiString panelText(int i) const;
 
 protected:
+    void changeEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:

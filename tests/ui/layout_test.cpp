@@ -1,5 +1,6 @@
 // Aligned panels, the status bar and the lamp, laid out as the main windows
 // are: a left column, a bottom region above the status bar, a client view.
+#include "ui/bevel.h"
 #include "ui/form.h"
 #include "ui/lamp.h"
 #include "ui/panel.h"
@@ -7,6 +8,8 @@
 
 #include "text/exception.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -103,4 +106,39 @@ TEST(Lamp, KeepsItsColour) {
     const QImage image = lamp.grab().toImage();
     EXPECT_EQ(image.pixelColor(9, 9), QColor(255, 0, 0)) << "the circle is filled";
     EXPECT_NE(image.pixelColor(0, 0), QColor(255, 0, 0)) << "the corners are not";
+}
+
+// A bevel ring is dark at the top and left and light at the bottom and
+// right (the other way round raised), one pixel wide, the corners where
+// the two meet light; on a scaled screen as one-pixel lines are.
+TEST(Layout, ABevelRingSetsThePixelsOfItsFourLines) {
+    QPalette palette;
+    palette.setColor(QPalette::Light, QColor(250, 250, 250));
+    palette.setColor(QPalette::Dark, QColor(100, 100, 100));
+    for (const double scale : {1.0, 1.25, 2.0}) {
+        for (const QRect r : {QRect(0, 2, 118, 17), QRect(3, 3, 1, 1), QRect(10, 0, 2, 9)}) {
+            for (const bool raised : {false, true}) {
+                QImage ring(130, 24, QImage::Format_ARGB32_Premultiplied);
+                ring.setDevicePixelRatio(scale);
+                ring.fill(Qt::white);
+                QImage lines = ring;
+                {
+                    QPainter p(&ring);
+                    platform::ui::drawBevelRing(p, r, palette, raised);
+                }
+                QPainter p(&lines);
+                const QColor first =
+                    raised ? palette.color(QPalette::Light) : palette.color(QPalette::Dark);
+                p.setPen(first);
+                p.drawLine(r.topLeft(), r.topRight());
+                p.drawLine(r.topLeft(), r.bottomLeft());
+                p.setPen(raised ? palette.color(QPalette::Dark) : palette.color(QPalette::Light));
+                p.drawLine(r.bottomLeft(), r.bottomRight());
+                p.drawLine(r.topRight(), r.bottomRight());
+                p.end();
+                EXPECT_EQ(ring, lines)
+                    << scale << " " << r.width() << "x" << r.height() << " " << raised;
+            }
+        }
+    }
 }

@@ -93,3 +93,29 @@ TEST(StatusBar, TextsChangingOnEveryEventRepaintAtTheScreensPaceAndTheLastOneSho
     testgui::spin(100);
     EXPECT_EQ(counter.paints, 0); // nothing more once the texts stand
 }
+
+// The bar keeps its texts unshaped, and otherwise draws in its window's
+// font as that changes, also after a font set on the bar itself.
+TEST(StatusBar, DrawsInTheWindowsFontAsItChanges) {
+    QWidget window;
+    QFont song(QStringLiteral("AR PL UMing CN"));
+    song.setPixelSize(12);
+    window.setFont(song);
+    auto* bar = new StatusBar(&window);
+    bar->addPanel(100);
+    const auto expect = [bar](const QString& family, int pixels) {
+        EXPECT_EQ(bar->font().family(), family);
+        EXPECT_EQ(bar->font().pixelSize(), pixels);
+        EXPECT_TRUE(bar->font().styleStrategy() & QFont::PreferNoShaping);
+    };
+    expect(song.family(), 12);
+    QFont sans(QStringLiteral("Liberation Sans"));
+    sans.setPixelSize(13);
+    window.setFont(sans);
+    expect(sans.family(), 13);
+    QFont bigger = bar->font();
+    bigger.setPixelSize(15);
+    bigger.setStyleStrategy(QFont::PreferDefault);
+    bar->setFont(bigger);
+    expect(sans.family(), 15);
+}
