@@ -13,7 +13,9 @@
 #include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -28,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -971,6 +974,19 @@ void RichEdit::layOutUnshaped() {
     QTextDocument* doc = QTextEdit::document();
     if (!(doc->defaultFont().styleStrategy() & QFont::PreferNoShaping))
         doc->setDefaultFont(ui::unshaped(doc->defaultFont()));
+}
+
+// A scroll by half the view or more, as a running line under a flood makes
+// each frame, is painted anew: moving the rest of the picture first would
+// save little of the paint and cost a copy of it.
+void RichEdit::scrollContentsBy(int dx, int dy) {
+    QWidget* view = viewport();
+    if (dx != 0 || std::abs(dy) < view->height() / 2 || !view->children().isEmpty()) {
+        QTextEdit::scrollContentsBy(dx, dy);
+        return;
+    }
+    view->update();
+    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
 }
 
 bool RichEdit::viewportEvent(QEvent* e) {

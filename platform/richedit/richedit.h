@@ -156,6 +156,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     friend class RichEditAccessible;

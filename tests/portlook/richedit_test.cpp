@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -713,6 +714,38 @@ struct ViewInAWindow : ::testing::Test {
     QWidget window;
     RichEdit view{&window};
 };
+
+// What the window puts on the screen is the view as it stands, after scrolls
+// of a row, of more than the view holds, and back to the top.
+TEST_F(ViewInAWindow, TheScreenShowsTheViewAfterEveryScroll) {
+    QWidget* port = view.viewport();
+    const auto onScreen = [&] {
+        const QPoint at = port->mapTo(&window, QPoint(0, 0));
+        return window.screen()
+            ->grabWindow(window.winId(), at.x(), at.y(), port->width(), port->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto expect = [&](const char* what) {
+        QTest::qWait(3 * RichEdit::kPaintInterval);
+        EXPECT_EQ(onScreen(), port->grab().toImage().convertToFormat(QImage::Format_RGB32)) << what;
+    };
+    int line = 0;
+    const auto add = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            view.addLine("01 03 04 12 34 FF FE 7E F5 " + std::to_string(line++));
+    };
+    add(40);
+    expect("a page and more");
+    add(1);
+    expect("a row on");
+    add(60);
+    expect("more than a page on");
+    view.verticalScrollBar()->setValue(0);
+    expect("back at the top");
+    view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    expect("a step down");
+}
 
 TEST_F(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
     struct Paints : QObject {
