@@ -548,11 +548,19 @@ void RichEdit::applyAppends() {
         join.endEditBlock();
         cutLongParagraphs(doc->findBlock(from));
     }
+    // The width of a row, for the next cut ahead: told, or from the newest
+    // paragraph laid out.
     const QTextBlock last = doc->lastBlock();
-    doc->documentLayout()->blockBoundingRect(last);
-    if (last.layout() && last.layout()->lineCount() > 0) {
-        m_rowWidth = last.layout()->lineAt(0).width();
+    const RowLayout* layout = rows();
+    if (const std::optional<QRectF> row = layout ? layout->toldLastRowRect(last) : std::nullopt) {
+        m_rowWidth = row->width();
         m_rowsAtWidth = doc->textWidth();
+    } else {
+        doc->documentLayout()->blockBoundingRect(last);
+        if (last.layout() && last.layout()->lineCount() > 0) {
+            m_rowWidth = last.layout()->lineAt(0).width();
+            m_rowsAtWidth = doc->textWidth();
+        }
     }
     trimToBound();
     // The caret goes to the end with every append, as in the rich-edit
@@ -925,9 +933,37 @@ QRectF RichEdit::placeOf(const QTextBlock& block) const {
 // The rows that will show are laid out before the scroll to the newest
 // text: until then their heights are told from their text.
 void RichEdit::showNewest() {
-    if (RowLayout* layout = rows())
+    RowLayout* layout = rows();
+    if (layout)
         layout->layOutLast(viewport()->height());
-    ensureCursorVisible();
+    if (!layout || !scrollToToldEnd(*layout))
+        ensureCursorVisible();
+}
+
+// With the caret at the end of a paragraph whose rows are told, the view
+// scrolls to it as ensureCursorVisible would, without laying the paragraph
+// out to find the caret: a running line's paragraph is laid out by no one
+// else. False where that cannot be told.
+bool RichEdit::scrollToToldEnd(const RowLayout& layout) {
+    QTextDocument* doc = QTextEdit::document();
+    const QTextCursor caret = QTextEdit::textCursor();
+    if (caret.hasSelection() || caret.position() != doc->characterCount() - 1)
+        return false;
+    const std::optional<QRectF> row = layout.toldLastRowRect(doc->lastBlock());
+    if (!row)
+        return false;
+    // The range as the document's size sets it; otherwise Qt sets it first.
+    QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height();
+    if (bar->maximum() != std::max(0, layout.documentSize().toSize().height() - height))
+        return false;
+    const QRect r = row->toRect();
+    if (r.y() < bar->value())
+        bar->setValue(r.y());
+    else if (r.y() + r.height() > bar->value() + height)
+        bar->setValue(r.y() + r.height() - height);
+    updateMicroFocus();
+    return true;
 }
 
 namespace {

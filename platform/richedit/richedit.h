@@ -198,6 +198,7 @@ private:
     void schedulePaint();
     void paintNow();
     void showNewest();
+    bool scrollToToldEnd(const RowLayout& layout);
     void followContent();
     RowLayout* rows() const; // the layout of a bounded box, or null
     std::optional<QRgb> plainBackground() const;

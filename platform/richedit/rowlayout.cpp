@@ -310,6 +310,17 @@ std::optional<int> RowLayout::toldLastRow(const QTextBlock& block) const {
     return m_starts.back();
 }
 
+std::optional<QRectF> RowLayout::toldLastRowRect(const QTextBlock& block) const {
+    const std::optional<QFont> font = hexFont(block);
+    const std::optional<HexMetrics> metrics =
+        font ? HexMetrics::of(*font, m_option.flags()) : std::nullopt;
+    if (!metrics || !hexRows(block, *metrics, m_starts))
+        return {};
+    const int rows = static_cast<int>(m_starts.size());
+    return QRectF(margin(), top(block) + (rows - 1) * metrics->rowHeight, lineWidth(),
+                  metrics->rowHeight);
+}
+
 bool RowLayout::toldExactly(const QTextBlock& block) const {
     if (block.userState() == m_round)
         return true;

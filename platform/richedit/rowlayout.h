@@ -61,6 +61,9 @@ public:
     bool tellsRows(const QTextBlock& block) const;
     // Where the last row of such a paragraph starts, told; none for others.
     std::optional<int> toldLastRow(const QTextBlock& block) const;
+    // Where the last row of a paragraph whose rows are told to the pixel
+    // stands in the document, as Qt would lay it out; none for others.
+    std::optional<QRectF> toldLastRowRect(const QTextBlock& block) const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
