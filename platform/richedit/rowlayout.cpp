@@ -247,8 +247,16 @@ std::optional<HexCells::Look> RowLayout::deviceLook(QPainter* painter) const {
 // The font of a paragraph of hexadecimal text in one plain format, set
 // from the left as rows of it are told (hexRows); none for any other.
 std::optional<QFont> RowLayout::hexFont(const QTextBlock& block) const {
+    return hexFont(block, block.text());
+}
+
+// `text`: the block's text, where the caller has it already. It is looked
+// at first: most text that is not hexadecimal tells so at once.
+std::optional<QFont> RowLayout::hexFont(const QTextBlock& block, QStringView text) const {
     const QTextOption::WrapMode wrap = m_option.wrapMode();
     if (wrap != QTextOption::WordWrap && wrap != QTextOption::WrapAtWordBoundaryOrAnywhere)
+        return {};
+    if (!HexMetrics::isHex(text))
         return {};
     int format = -1;
     QTextCharFormat charFormat;
@@ -264,7 +272,7 @@ std::optional<QFont> RowLayout::hexFont(const QTextBlock& block) const {
             return {};
         }
     }
-    if (format < 0 || !HexMetrics::isHex(block.text()))
+    if (format < 0)
         return {};
     // Received text comes in one format: it is looked at once.
     if (format != m_hexFormat) {
@@ -439,13 +447,13 @@ double RowLayout::advance(char16_t c) const {
 // or digits, blanks or signs that follow one (they take its script). Laid
 // out, the paragraph takes its true height.
 int RowLayout::toldHeight(const QTextBlock& block, bool* object) const {
+    const QString text = block.text();
     // Hexadecimal text in whole pixels: its rows as they will be drawn.
-    if (const std::optional<QFont> font = hexFont(block)) {
+    if (const std::optional<QFont> font = hexFont(block, text)) {
         const std::optional<HexMetrics> metrics = HexMetrics::of(*font, m_option.flags());
-        if (metrics && metrics->rowStarts(block.text(), lineWidth(), m_starts))
+        if (metrics && metrics->rowStarts(text, lineWidth(), m_starts))
             return static_cast<int>(m_starts.size()) * metrics->rowHeight;
     }
-    const QString text = block.text();
     const double width = lineWidth();
     int height = 0;
     double x = 0;

@@ -87,6 +87,7 @@ private:
     // font; none where it cannot take them.
     std::optional<HexCells::Look> deviceLook(QPainter* painter) const;
     std::optional<QFont> hexFont(const QTextBlock& block) const;
+    std::optional<QFont> hexFont(const QTextBlock& block, QStringView text) const;
     bool hexRows(const QTextBlock& block, const HexMetrics& metrics,
                  std::vector<int>& starts) const;
     // Its height is what Qt's layout gives it, laid out or not.
