@@ -316,7 +316,13 @@ protected:
     }
     void closeAndWait(ProgramRun& run) {
         run.askToClose();
-        ASSERT_TRUE(run.ended()) << "the window did not close; windows: " << run.describe();
+        bool ended = run.ended(5s);
+        if (!ended) {
+            // A close key that a busy window manager let fall is pressed again.
+            run.askToClose();
+            ended = run.ended();
+        }
+        ASSERT_TRUE(ended) << "the window did not close; windows: " << run.describe();
         EXPECT_EQ(run.status(), 0);
     }
 

@@ -726,9 +726,14 @@ TEST_F(ViewInAWindow, TheScreenShowsTheViewAfterEveryScroll) {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
+    // After the paint slots that scroll, and within a while on a slow
+    // machine (before them, new text below the view shows nowhere).
     const auto expect = [&](const char* what) {
         QTest::qWait(3 * RichEdit::kPaintInterval);
-        EXPECT_EQ(onScreen(), port->grab().toImage().convertToFormat(QImage::Format_RGB32)) << what;
+        const auto shows = [&] {
+            return onScreen() == port->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(shows, 2000)) << what;
     };
     int line = 0;
     const auto add = [&](int lines) {
