@@ -296,33 +296,38 @@ std::optional<QFont> RowLayout::hexFont(const QTextBlock& block, QStringView tex
     return m_hexFormatFont;
 }
 
-// The rows of a paragraph of hexadecimal text, where they can be told from
-// its font without Qt laying it out, and come to the height it was told.
-bool RowLayout::hexRows(const QTextBlock& block, const HexMetrics& metrics,
+// The metrics of a paragraph of hexadecimal text whose rows can be told
+// from its font; none for any other. `text` is the paragraph's text.
+std::optional<HexMetrics> RowLayout::hexMetrics(const QTextBlock& block, QStringView text) const {
+    const std::optional<QFont> font = hexFont(block, text);
+    return font ? HexMetrics::of(*font, m_option.flags()) : std::nullopt;
+}
+
+// The rows of a paragraph of hexadecimal text (`text`), where they can be
+// told from its font without Qt laying it out, and come to the height it
+// was told.
+bool RowLayout::hexRows(const QTextBlock& block, QStringView text, const HexMetrics& metrics,
                         std::vector<int>& starts) const {
-    return metrics.rowStarts(block.text(), lineWidth(), starts) &&
+    return metrics.rowStarts(text, lineWidth(), starts) &&
            static_cast<int>(starts.size()) * metrics.rowHeight == heightOf(block);
 }
 
 bool RowLayout::tellsRows(const QTextBlock& block) const {
-    const std::optional<QFont> font = hexFont(block);
-    return font && HexMetrics::of(*font, m_option.flags());
+    return hexMetrics(block, block.text()).has_value();
 }
 
 std::optional<int> RowLayout::toldLastRow(const QTextBlock& block) const {
-    const std::optional<QFont> font = hexFont(block);
-    const std::optional<HexMetrics> metrics =
-        font ? HexMetrics::of(*font, m_option.flags()) : std::nullopt;
-    if (!metrics || !metrics->rowStarts(block.text(), lineWidth(), m_starts))
+    const QString text = block.text();
+    const std::optional<HexMetrics> metrics = hexMetrics(block, text);
+    if (!metrics || !metrics->rowStarts(text, lineWidth(), m_starts))
         return {};
     return m_starts.back();
 }
 
 std::optional<QRectF> RowLayout::toldLastRowRect(const QTextBlock& block) const {
-    const std::optional<QFont> font = hexFont(block);
-    const std::optional<HexMetrics> metrics =
-        font ? HexMetrics::of(*font, m_option.flags()) : std::nullopt;
-    if (!metrics || !hexRows(block, *metrics, m_starts))
+    const QString text = block.text();
+    const std::optional<HexMetrics> metrics = hexMetrics(block, text);
+    if (!metrics || !hexRows(block, text, *metrics, m_starts))
         return {};
     const int rows = static_cast<int>(m_starts.size());
     return QRectF(margin(), top(block) + (rows - 1) * metrics->rowHeight, lineWidth(),
@@ -332,11 +337,9 @@ std::optional<QRectF> RowLayout::toldLastRowRect(const QTextBlock& block) const 
 bool RowLayout::toldExactly(const QTextBlock& block) const {
     if (block.userState() == m_round)
         return true;
-    const std::optional<QFont> font = hexFont(block);
-    if (!font)
-        return false;
-    const std::optional<HexMetrics> metrics = HexMetrics::of(*font, m_option.flags());
-    return metrics && hexRows(block, *metrics, m_starts);
+    const QString text = block.text();
+    const std::optional<HexMetrics> metrics = hexMetrics(block, text);
+    return metrics && hexRows(block, text, *metrics, m_starts);
 }
 
 // Pictures for a paragraph of hexadecimal text.
@@ -378,7 +381,7 @@ bool RowLayout::drawHex(QPainter* painter, HexCells& cells, const QTextBlock& bl
                               static_cast<int>(line.y())});
         }
     } else {
-        if (!hexRows(block, cells.metrics(), m_starts))
+        if (!hexRows(block, text, cells.metrics(), m_starts))
             return false;
         const int n = static_cast<int>(m_starts.size());
         for (int i = 0; i < n; ++i) {
@@ -449,11 +452,9 @@ double RowLayout::advance(char16_t c) const {
 int RowLayout::toldHeight(const QTextBlock& block, bool* object) const {
     const QString text = block.text();
     // Hexadecimal text in whole pixels: its rows as they will be drawn.
-    if (const std::optional<QFont> font = hexFont(block, text)) {
-        const std::optional<HexMetrics> metrics = HexMetrics::of(*font, m_option.flags());
-        if (metrics && metrics->rowStarts(text, lineWidth(), m_starts))
-            return static_cast<int>(m_starts.size()) * metrics->rowHeight;
-    }
+    if (const std::optional<HexMetrics> metrics = hexMetrics(block, text);
+        metrics && metrics->rowStarts(text, lineWidth(), m_starts))
+        return static_cast<int>(m_starts.size()) * metrics->rowHeight;
     const double width = lineWidth();
     int height = 0;
     double x = 0;

@@ -88,7 +88,8 @@ private:
     std::optional<HexCells::Look> deviceLook(QPainter* painter) const;
     std::optional<QFont> hexFont(const QTextBlock& block) const;
     std::optional<QFont> hexFont(const QTextBlock& block, QStringView text) const;
-    bool hexRows(const QTextBlock& block, const HexMetrics& metrics,
+    std::optional<HexMetrics> hexMetrics(const QTextBlock& block, QStringView text) const;
+    bool hexRows(const QTextBlock& block, QStringView text, const HexMetrics& metrics,
                  std::vector<int>& starts) const;
     // Its height is what Qt's layout gives it, laid out or not.
     bool toldExactly(const QTextBlock& block) const;
