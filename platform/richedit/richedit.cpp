@@ -627,12 +627,12 @@ int RichEdit::insertAppend(QTextCursor& c, const Append& a) {
 // lays out only the short remainder.
 void RichEdit::cutLongParagraphs(QTextBlock from, QTextBlock until) {
     QTextDocument* doc = QTextEdit::document();
+    const RowLayout* rows = this->rows();
     std::vector<std::pair<int, QTextBlockFormat>> cuts;
     for (QTextBlock b = from; b.isValid() && b != until; b = b.next()) {
         if (b.length() - 1 <= kSoftParagraph)
             continue;
         int cut = b.length() - 1;
-        const RowLayout* rows = this->rows();
         if (const std::optional<int> told = rows ? rows->toldLastRow(b) : std::nullopt) {
             if (*told > 0)
                 cut = *told;
@@ -658,15 +658,6 @@ void RichEdit::cutLongParagraphs(QTextBlock from, QTextBlock until) {
     split.endEditBlock();
 }
 
-namespace {
-
-bool isHexText(QChar c) {
-    const char16_t u = c.unicode();
-    return u == ' ' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F');
-}
-
-} // namespace
-
 // Hexadecimal text breaks only after its blanks, and each of its characters
 // has an advance of its own: its rows can be told before Qt lays it out, in
 // the width the rows had at the last append. What Qt then lays out is
@@ -678,7 +669,7 @@ RichEdit::CutAhead RichEdit::cutAhead(QTextCursor& c) {
     if (text.size() <= kSoftParagraph || m_rowWidth <= 0 || doc->textWidth() != m_rowsAtWidth ||
         doc->textWidth() == m_noCutAheadAt)
         return {};
-    if (!std::all_of(text.begin(), text.end(), isHexText))
+    if (!HexMetrics::isHex(text))
         return {};
     const QFont font = c.charFormat().font().resolve(doc->defaultFont());
     CutAhead cut;
