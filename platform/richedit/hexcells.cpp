@@ -165,11 +165,17 @@ std::unique_ptr<HexCells> HexCells::make(const Look& look) {
     return cells;
 }
 
-QImage HexCells::drawnByQt(const QString& text) const {
-    const Row row(text, m_look.font, m_look.flags);
+// Room for `text` and a blank after it, padded all round, in the background.
+QImage HexCells::emptyRow(QStringView text) const {
     QImage image(m_metrics.widthOf(text) + m_metrics.advance[kBlank] + 2 * kPad,
                  m_metrics.rowHeight + 2 * kPad, m_look.format);
     image.fill(QColor::fromRgba(m_look.base));
+    return image;
+}
+
+QImage HexCells::drawnByQt(const QString& text) const {
+    const Row row(text, m_look.font, m_look.flags);
+    QImage image = emptyRow(text);
     QPainter p(&image);
     p.setRenderHints(p.renderHints(), false);
     p.setRenderHints(m_look.hints);
@@ -247,9 +253,7 @@ bool HexCells::canCompose(QStringView text) {
 }
 
 QImage HexCells::puttogether(QStringView text) {
-    QImage image(m_metrics.widthOf(text) + m_metrics.advance[kBlank] + 2 * kPad,
-                 m_metrics.rowHeight + 2 * kPad, m_look.format);
-    image.fill(QColor::fromRgba(m_look.base));
+    QImage image = emptyRow(text);
     compose(text, image, kPad, kPad);
     return image;
 }

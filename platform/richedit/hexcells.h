@@ -72,6 +72,7 @@ public:
 private:
     explicit HexCells(const Look& look) : m_look(look) {}
     bool cut();
+    QImage emptyRow(QStringView text) const;
     QImage drawnByQt(const QString& text) const;
     QImage puttogether(QStringView text);
     void compose(QStringView text, QImage& into, int x0, int y0) const;
