@@ -1,5 +1,6 @@
 #include "richedit/hexcells.h"
 
+#include <QPaintEngine>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -254,54 +255,105 @@ bool HexCells::canCompose(QStringView text) {
 
 QImage HexCells::puttogether(QStringView text) {
     QImage image = emptyRow(text);
-    compose(text, image, kPad, kPad);
+    compose(text, image, QPoint(kPad, kPad), image.rect());
     return image;
 }
 
+int HexCells::rowWidth(QStringView text) const {
+    return m_metrics.widthOf(text) + m_metrics.advance[kBlank];
+}
+
 // A pair's picture reaches over the blank after it; a blank that follows
-// no pair is filled with the background.
-void HexCells::compose(QStringView text, QImage& into, int x0, int y0) const {
+// no pair, and the one beyond a text that ends in a blank, is filled with
+// the background.
+void HexCells::compose(QStringView text, QImage& into, QPoint at, const QRect& clip) const {
+    const int rowHeight = m_metrics.rowHeight;
+    const int top = std::max(at.y(), clip.top());
+    const int bottom = std::min(at.y() + rowHeight, clip.bottom() + 1);
+    const int left = clip.left();
+    const int right = clip.right() + 1;
+    if (top >= bottom)
+        return;
+    const qsizetype stride = into.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    // Not bits(): that would detach an image a painter paints, or mark it
+    // changed. The caller holds the only reference to it.
+    QRgb* const pixels = reinterpret_cast<QRgb*>(const_cast<uchar*>(into.constBits()));
+    int x = at.x();
+    // A cell `width` wide at x, from its picture or, without one, the
+    // background.
+    const auto put = [&](const QRgb* picture, int width) {
+        const int from = std::max(x, left);
+        const int to = std::min(x + width, right);
+        if (from < to) {
+            const auto n = static_cast<std::size_t>(to - from);
+            for (int y = top; y < bottom; ++y) {
+                QRgb* line = pixels + y * stride + from;
+                if (picture)
+                    std::memcpy(line, picture + (y - at.y()) * width + (from - x),
+                                n * sizeof(QRgb));
+                else
+                    std::fill_n(line, n, m_look.base);
+            }
+        }
+        x += width;
+    };
     const qsizetype n = text.size();
     const char16_t* c = text.utf16();
     const int blank = m_metrics.advance[kBlank];
-    const int rowHeight = m_metrics.rowHeight;
-    const qsizetype stride = into.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    QRgb* const top = reinterpret_cast<QRgb*>(into.scanLine(y0)) + x0;
-    int x = 0;
-    for (qsizetype i = 0; i < n;) {
+    for (qsizetype i = 0; i < n && x < right;) {
         const int k = classOf(c[i]);
         if (k == kBlank) {
-            for (int y = 0; y < rowHeight; ++y)
-                std::fill_n(top + y * stride + x, blank, m_look.base);
-            x += blank;
+            put(nullptr, blank);
             ++i;
             continue;
         }
         const auto v = static_cast<std::size_t>(k * 16 + classOf(c[i + 1]));
-        const int width = m_cellWidth[v];
-        const QRgb* from = m_pixels.data() + m_cellAt[v];
-        QRgb* to = top + x;
-        for (int y = 0; y < rowHeight; ++y, from += width, to += stride)
-            std::memcpy(to, from, static_cast<std::size_t>(width) * sizeof(QRgb));
-        x += width;
+        put(m_pixels.data() + m_cellAt[v], m_cellWidth[v]);
         i += i + 2 < n ? 3 : 2;
     }
+    if (x < right && (text.empty() || text.back() == u' '))
+        put(nullptr, blank);
 }
 
-void HexCells::drawRow(QPainter* painter, int x, int y, QStringView text) {
-    const int blank = m_metrics.advance[kBlank];
+std::optional<HexCells::Target> HexCells::targetOf(QPainter* painter) {
+    QPaintEngine* engine = painter->paintEngine();
+    if (!painter->isActive() || !engine || engine->type() != QPaintEngine::Raster)
+        return {};
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = painter->deviceTransform();
+    if (!image->isDetached() || !canDrawOn(image->format()) || image->devicePixelRatio() != 1 ||
+        t.type() > QTransform::TxTranslate || !isWhole(t.dx()) || !isWhole(t.dy()) ||
+        painter->opacity() != 1 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return {};
+    Target target;
+    target.image = image;
+    target.origin = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    target.clip = QRegion(image->rect());
+    if (const QRegion system = engine->systemClip(); !system.isEmpty())
+        target.clip &= system;
+    if (painter->hasClipping())
+        target.clip &= painter->clipRegion().translated(target.origin);
+    return target;
+}
+
+void HexCells::drawRow(QPainter* painter, const Target* target, int x, int y, QStringView text) {
+    const int width = rowWidth(text);
     const int rowHeight = m_metrics.rowHeight;
-    const int width = m_metrics.widthOf(text) + blank;
+    if (target) {
+        const QRect row(x + target->origin.x(), y + target->origin.y(), width, rowHeight);
+        for (const QRect& r : target->clip)
+            if (const QRect part = r & row; !part.isEmpty())
+                compose(text, *target->image, row.topLeft(), part);
+        return;
+    }
     // Opaque: the device takes it as a copy, not a blend.
     if (m_row.width() < width)
         m_row = QImage(std::max(width, 512), rowHeight, QImage::Format_RGB32);
-    compose(text, m_row, 0, 0);
-    // After a text that ends in a blank nothing was copied: the background.
-    if (text.empty() || text.back() == u' ')
-        for (int r = 0; r < rowHeight; ++r) {
-            auto* line = reinterpret_cast<QRgb*>(m_row.scanLine(r)) + width - blank;
-            std::fill_n(line, blank, m_look.base);
-        }
+    compose(text, m_row, QPoint(0, 0), QRect(0, 0, width, rowHeight));
     painter->drawImage(QPoint(x, y), m_row, QRect(0, 0, width, rowHeight));
 }
 

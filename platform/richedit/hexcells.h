@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QStringView>
 #include <QTextOption>
 
@@ -64,10 +65,23 @@ public:
     static bool canCompose(QStringView text);
     const HexMetrics& metrics() const { return m_metrics; }
     int rowHeight() const { return m_metrics.rowHeight; }
+    // What a row of `text` paints from its left end: a blank beyond the
+    // text, where Qt's ink may fall too. Every pixel of it is painted.
+    int rowWidth(QStringView text) const;
+
+    // Where rows are copied straight onto the image the painter paints, not
+    // put together apart and drawn: where the painter's origin stands on it
+    // and where it may paint there, in the image's pixels. None where the
+    // painter would draw them as anything but a copy.
+    struct Target {
+        QImage* image = nullptr;
+        QPoint origin;
+        QRegion clip;
+    };
+    static std::optional<Target> targetOf(QPainter* painter);
     // Draws `text` (canCompose) as a row whose left end stands at x and top
-    // at y, as QTextLine::draw would. What it draws reaches a blank beyond
-    // the text, where Qt's ink may fall too.
-    void drawRow(QPainter* painter, int x, int y, QStringView text);
+    // at y, as QTextLine::draw would, onto the target where there is one.
+    void drawRow(QPainter* painter, const Target* target, int x, int y, QStringView text);
 
 private:
     explicit HexCells(const Look& look) : m_look(look) {}
@@ -75,7 +89,9 @@ private:
     QImage emptyRow(QStringView text) const;
     QImage drawnByQt(const QString& text) const;
     QImage puttogether(QStringView text);
-    void compose(QStringView text, QImage& into, int x0, int y0) const;
+    // The row with its left end at `at`, as far as it falls in `clip` (within
+    // the image).
+    void compose(QStringView text, QImage& into, QPoint at, const QRect& clip) const;
 
     static constexpr int kPad = 8; // around a check row, for ink beyond it
     Look m_look;

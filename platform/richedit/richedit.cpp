@@ -427,12 +427,15 @@ void RichEdit::followContent() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_richContent)
+                if (m_richContent) {
                     QTextEdit::document()->setDocumentLayout(nullptr); // Qt's own
+                    followBackground();
+                }
             },
             Qt::QueuedConnection);
     });
     doc->setDocumentLayout(layout);
+    followBackground();
 }
 
 QString RichEdit::logicalText() const {
@@ -1019,15 +1022,45 @@ void RichEdit::scrollContentsBy(int dx, int dy) {
 bool RichEdit::viewportEvent(QEvent* e) {
     if (readsContent(e->type()))
         settle();
-    if (e->type() == QEvent::Paint) {
-        if (RowLayout* layout = rows())
-            layout->setPlainBackground(plainBackground());
-    }
-    if (e->type() == QEvent::Paint && m_paintDue) {
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
+        followBackground(); // before the repaint that follows
+    if (e->type() != QEvent::Paint)
+        return QTextEdit::viewportEvent(e);
+    if (m_paintDue) {
         m_paintDue = false;
         m_sincePaint.start(); // the next slot counts from the paint itself
     }
-    return QTextEdit::viewportEvent(e);
+    RowLayout* layout = rows();
+    const std::optional<QRgb> plain = plainBackground();
+    if (layout)
+        layout->setPlainBackground(plain);
+    if (m_layoutFills) {
+        if (layout && plain) {
+            layout->fillNextDraw(plain);
+        } else {
+            // No longer the layout's to fill: this once as the view would
+            // have filled it, then by the view again.
+            QPainter painter(viewport());
+            painter.fillRect(static_cast<QPaintEvent*>(e)->rect(),
+                             viewport()->palette().brush(viewport()->backgroundRole()));
+            followBackground();
+        }
+    }
+    const bool handled = QTextEdit::viewportEvent(e);
+    if (layout && rows() == layout)
+        layout->fillNextDraw(std::nullopt); // not left for another painter
+    return handled;
+}
+
+// On a plain background a bounded box's layout fills the view's background
+// itself, around its rows of pictures: the view's own fill under them would
+// be painted over at once.
+void RichEdit::followBackground() {
+    const bool fills = rows() && plainBackground();
+    if (fills == m_layoutFills)
+        return;
+    m_layoutFills = fills;
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, fills);
 }
 
 // The colour the viewport fills itself with, where that is all it does.

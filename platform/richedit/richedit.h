@@ -202,6 +202,7 @@ private:
     void followContent();
     RowLayout* rows() const; // the layout of a bounded box, or null
     std::optional<QRgb> plainBackground() const;
+    void followBackground();
     QRectF placeOf(const QTextBlock& block) const;
 
     int m_boundCharacters = 0;
@@ -215,6 +216,7 @@ private:
     bool m_held = false;        // repaints held until the next paint slot
     bool m_paintDue = false;    // released and not painted yet
     bool m_richContent = false; // took in what only Qt's layout lays out
+    bool m_layoutFills = false; // the layout fills the view's background
     std::uint64_t m_changes = 0;
     double m_rowWidth = -1; // the width rows had, at the text width below
     double m_rowsAtWidth = -1;

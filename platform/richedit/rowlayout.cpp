@@ -171,44 +171,82 @@ int RowLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
     return b.position() + offset;
 }
 
+// What shows is found first, then drawn: a view that leaves its background
+// to the layout has it filled where no row of pictures covers it, before
+// anything is drawn, as the view would have filled all of it.
 void RowLayout::draw(QPainter* painter, const PaintContext& context) {
+    const std::optional<QRgb> fill = std::exchange(m_fill, std::nullopt);
     QTextDocument* doc = document();
     const int total = doc->lineCount();
-    if (total <= 0)
-        return;
     const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, kNoWrap, 2.0 * total);
-    QTextBlock b = blockAt(clip.top());
-    if (!b.isValid())
-        b = doc->begin();
-    const QVariant cursorWidth = property("cursorWidth");
     m_drawing = true;
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
     const std::optional<HexCells::Look> device = deviceLook(painter);
-    for (; b.isValid(); b = b.next()) {
+    m_shown.clear();
+    m_rows.clear();
+    QTextBlock b = blockAt(clip.top());
+    if (!b.isValid())
+        b = doc->begin();
+    for (; total > 0 && b.isValid(); b = b.next()) {
         if (top(b) > clip.bottom())
             break;
         const int start = b.position();
         const int end = start + b.length();
-        QList<QTextLayout::FormatRange> selections;
+        Shown shown;
+        shown.block = b;
         for (const Selection& s : context.selections) {
             const int from = std::max(s.cursor.selectionStart(), start);
             const int to = std::min(s.cursor.selectionEnd(), end);
             if (from < to)
-                selections.append({from - start, to - from, s.format});
+                shown.selections.append({from - start, to - from, s.format});
         }
-        const bool caret = context.cursorPosition >= start && context.cursorPosition < end;
-        HexCells* cells = device && selections.isEmpty() && !caret ? cellsFor(*device, b) : nullptr;
-        if (cells && drawHex(painter, *cells, b, clip))
+        shown.caret = context.cursorPosition >= start && context.cursorPosition < end;
+        HexCells* cells =
+            device && shown.selections.isEmpty() && !shown.caret ? cellsFor(*device, b) : nullptr;
+        shown.rowsFrom = m_rows.size();
+        if (cells && hexRowsShown(*cells, b, clip, shown.text)) {
+            shown.cells = cells;
+            shown.rowsTo = m_rows.size();
+            m_shown.push_back(std::move(shown));
             continue;
-        QTextLayout* l = placed(b);
+        }
+        const QTextLayout* l = placed(b);
         if (l->position().y() + heightOf(b) < clip.top())
             continue;
-        l->draw(painter, QPointF(), selections, clip);
-        if (caret)
-            l->drawCursor(painter, QPointF(), context.cursorPosition - start,
+        m_shown.push_back(std::move(shown));
+    }
+    if (fill) {
+        QRegion rest(clip.toAlignedRect());
+        for (const Shown& s : m_shown)
+            for (std::size_t i = s.rowsFrom; i < s.rowsTo; ++i) {
+                const TextRow& r = m_rows[i];
+                const QStringView text = QStringView(s.text).mid(r.start, r.length);
+                rest -= QRect(r.x, r.y, s.cells->rowWidth(text), s.cells->rowHeight());
+            }
+        const QColor colour = QColor::fromRgba(*fill);
+        for (const QRect& r : rest)
+            painter->fillRect(r, colour);
+    }
+    const std::optional<HexCells::Target> target =
+        m_rows.empty() ? std::nullopt : HexCells::targetOf(painter);
+    const QVariant cursorWidth = property("cursorWidth");
+    for (const Shown& s : m_shown) {
+        if (s.cells) {
+            for (std::size_t i = s.rowsFrom; i < s.rowsTo; ++i) {
+                const TextRow& r = m_rows[i];
+                s.cells->drawRow(painter, target ? &*target : nullptr, r.x, r.y,
+                                 QStringView(s.text).mid(r.start, r.length));
+            }
+            continue;
+        }
+        QTextLayout* l = s.block.layout();
+        l->draw(painter, QPointF(), s.selections, clip);
+        if (s.caret)
+            l->drawCursor(painter, QPointF(), context.cursorPosition - s.block.position(),
                           cursorWidth.isValid() ? cursorWidth.toInt() : 1);
     }
+    m_shown.clear();
     painter->restore();
     m_drawing = false;
     // Heights found while drawing are announced after it: the view's
@@ -359,51 +397,48 @@ HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& bl
     return m_cells.get();
 }
 
-// Each row a copy of its pictures: the rows as Qt laid them out, or as they
-// are told where Qt has not. In whole pixels, as tall as the pictures.
-bool RowLayout::drawHex(QPainter* painter, HexCells& cells, const QTextBlock& block,
-                        const QRectF& clip) const {
+// The rows of the paragraph that fall in `clip`, each to be a copy of its
+// pictures, in the document's pixels: the rows as Qt laid them out, or as
+// they are told where Qt has not. In whole pixels, as tall as the pictures.
+// False, with none added, where a row cannot be put together.
+bool RowLayout::hexRowsShown(const HexCells& cells, const QTextBlock& block, const QRectF& clip,
+                             QString& text) const {
     const double left = margin();
     const double top = this->top(block);
     const QTextLayout* layout = block.layout();
     if (!isWhole(left) || !isWhole(top) || !layout->preeditAreaText().isEmpty() ||
         !layout->formats().isEmpty())
         return false;
-    const QString text = block.text();
+    text = block.text();
     const int rowHeight = cells.rowHeight();
-    m_rows.clear();
+    const std::size_t first = m_rows.size();
+    const auto give = [&](int start, int length, int x, int y) {
+        const double at = top + y;
+        if (at <= clip.bottom() && at + rowHeight >= clip.top())
+            m_rows.push_back({start, length, static_cast<int>(left) + x, static_cast<int>(at)});
+        return HexCells::canCompose(QStringView(text).mid(start, length));
+    };
+    bool composed = true;
     if (block.userState() == m_round) {
-        for (int i = 0; i < layout->lineCount(); ++i) {
+        for (int i = 0; composed && i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
-            if (line.height() != rowHeight || !isWhole(line.x()) || !isWhole(line.y()))
-                return false;
-            m_rows.push_back({line.textStart(), line.textLength(), static_cast<int>(line.x()),
-                              static_cast<int>(line.y())});
+            composed = line.height() == rowHeight && isWhole(line.x()) && isWhole(line.y()) &&
+                       give(line.textStart(), line.textLength(), static_cast<int>(line.x()),
+                            static_cast<int>(line.y()));
         }
     } else {
-        if (!hexRows(block, text, cells.metrics(), m_starts))
-            return false;
-        const int n = static_cast<int>(m_starts.size());
-        for (int i = 0; i < n; ++i) {
+        composed = hexRows(block, text, cells.metrics(), m_starts);
+        const int n = composed ? static_cast<int>(m_starts.size()) : 0;
+        for (int i = 0; composed && i < n; ++i) {
             const int start = m_starts[static_cast<std::size_t>(i)];
             const int end = i + 1 < n ? m_starts[static_cast<std::size_t>(i) + 1]
                                       : static_cast<int>(text.size());
-            m_rows.push_back({start, end - start, 0, i * rowHeight});
+            composed = give(start, end - start, 0, i * rowHeight);
         }
     }
-    for (const TextRow& r : m_rows)
-        if (!HexCells::canCompose(QStringView(text).mid(r.start, r.length)))
-            return false;
-    for (const TextRow& r : m_rows) {
-        const double y = top + r.y;
-        if (y > clip.bottom())
-            break;
-        if (y + rowHeight < clip.top())
-            continue;
-        cells.drawRow(painter, static_cast<int>(left) + r.x, static_cast<int>(y),
-                      QStringView(text).mid(r.start, r.length));
-    }
-    return true;
+    if (!composed)
+        m_rows.resize(first);
+    return composed;
 }
 
 void RowLayout::layOut(const QTextBlock& block) const {

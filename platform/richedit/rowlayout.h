@@ -55,6 +55,9 @@ public:
     // The view's background where it is one opaque colour, none otherwise:
     // rows of hexadecimal text are then put together from pictures.
     void setPlainBackground(std::optional<QRgb> base) { m_base = base; }
+    // The next draw fills its background with `base` first, where no row of
+    // pictures covers it: for a view that leaves its background to it.
+    void fillNextDraw(std::optional<QRgb> base) { m_fill = base; }
     // Whether the paragraph's rows are told from its font, and drawn where
     // the device allows, without Qt laying it out (hexadecimal text in a
     // font of whole-pixel advances).
@@ -94,8 +97,8 @@ private:
     // Its height is what Qt's layout gives it, laid out or not.
     bool toldExactly(const QTextBlock& block) const;
     HexCells* cellsFor(const HexCells::Look& device, const QTextBlock& block);
-    bool drawHex(QPainter* painter, HexCells& cells, const QTextBlock& block,
-                 const QRectF& clip) const;
+    bool hexRowsShown(const HexCells& cells, const QTextBlock& block, const QRectF& clip,
+                      QString& text) const;
 
     // What the paragraphs were laid out for; a change of any lays all out
     // again. A block is laid out for these when its user state is m_round.
@@ -119,13 +122,25 @@ private:
     mutable int m_hexFormat = -1;  // a character format index known to be plain
     mutable QFont m_hexFormatFont; // and its font
     std::optional<QRgb> m_base;
+    std::optional<QRgb> m_fill;
     std::unique_ptr<HexCells> m_cells;
     std::optional<HexCells::Look> m_noCells; // pictures would not show what Qt draws
     struct TextRow {
-        int start, length, x, y; // in the paragraph
+        int start, length; // in the paragraph
+        int x, y;          // in the document
     };
-    mutable std::vector<TextRow> m_rows; // scratch
-    mutable std::vector<int> m_starts;   // scratch
+    mutable std::vector<TextRow> m_rows; // scratch: rows of pictures a draw shows
+    // A paragraph a draw shows, in pictures (cells) or as Qt draws it.
+    struct Shown {
+        QTextBlock block;
+        HexCells* cells = nullptr;
+        QString text;
+        std::size_t rowsFrom = 0, rowsTo = 0; // its rows in m_rows
+        QList<QTextLayout::FormatRange> selections;
+        bool caret = false;
+    };
+    std::vector<Shown> m_shown;        // scratch
+    mutable std::vector<int> m_starts; // scratch
 };
 
 } // namespace platform

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -752,6 +753,56 @@ TEST_F(ViewInAWindow, TheScreenShowsTheViewAfterEveryScroll) {
     expect("a step down");
 }
 
+// Rows copied straight into the window's picture go only where the view
+// shows: not over a widget that stands over part of it, nor past its edges
+// when a row stands half out of it.
+TEST_F(ViewInAWindow, RowsOfHexadecimalTextPaintOnlyWhereTheViewShows) {
+    QFont song(QStringLiteral("AR PL UMing CN"));
+    song.setPixelSize(12);
+    view.setFont(song);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    QWidget* port = view.viewport();
+    const QPoint at = port->mapTo(&window, QPoint(0, 0));
+    // Over the middle of the view, and over its top edge.
+    const QRect covered[] = {QRect(at + QPoint(30, 60), QSize(80, 23)),
+                             QRect(at + QPoint(-4, -4), QSize(port->width() + 8, 9))};
+    std::vector<std::unique_ptr<QWidget>> covers;
+    for (const QRect& r : covered) {
+        covers.push_back(std::make_unique<QWidget>(&window));
+        covers.back()->setPalette(red);
+        covers.back()->setAutoFillBackground(true);
+        covers.back()->setGeometry(r);
+        covers.back()->show();
+        covers.back()->raise();
+    }
+    const auto allRed = [&] {
+        for (const QRect& r : covered) {
+            const QImage shot =
+                window.screen()
+                    ->grabWindow(window.winId(), r.x(), r.y(), r.width(), r.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (shot.pixel(x, y) != QColor(Qt::red).rgb())
+                        return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 60; ++i)
+        view.addLine("01 03 04 12 34 FF FE 7E F5 A0 0B 7E 01 A5");
+    QTest::qWait(3 * RichEdit::kPaintInterval);
+    EXPECT_TRUE(QTest::qWaitFor(allRed, 2000)) << "at the newest text";
+    // A row cut by the top edge, repainted on its own.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2 + 5);
+    QTest::qWait(3 * RichEdit::kPaintInterval);
+    EXPECT_TRUE(QTest::qWaitFor(allRed, 2000)) << "scrolled";
+    port->update(QRect(0, 0, port->width(), 40));
+    QTest::qWait(3 * RichEdit::kPaintInterval);
+    EXPECT_TRUE(QTest::qWaitFor(allRed, 2000)) << "its top repainted";
+}
+
 TEST_F(ViewInAWindow, AppendsPaintAtTheScreensPaceAndEndScrolledToTheNewestText) {
     struct Paints : QObject {
         int count = 0;
@@ -892,6 +943,7 @@ TEST_F(View, PaintsWhatItsTextLaidOutAfreshPaintsAndKeepsGlyphsOnlyNearWhatItSho
 
 #include <csignal>
 #include <functional>
+#include <memory>
 
 #include <sched.h>
 #include <sys/mount.h>
