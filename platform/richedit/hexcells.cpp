@@ -340,6 +340,17 @@ std::optional<HexCells::Target> HexCells::targetOf(QPainter* painter) {
     return target;
 }
 
+void HexCells::fill(const Target& target, const QRect& r, QRgb colour) {
+    QImage& image = *target.image;
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* const pixels = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constBits()));
+    for (const QRect& c : target.clip) {
+        const QRect part = c & r.translated(target.origin);
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::fill_n(pixels + y * stride + part.left(), part.width(), colour);
+    }
+}
+
 void HexCells::drawRow(QPainter* painter, const Target* target, int x, int y, QStringView text) {
     const int width = rowWidth(text);
     const int rowHeight = m_metrics.rowHeight;

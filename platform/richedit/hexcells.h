@@ -79,6 +79,8 @@ public:
         QRegion clip;
     };
     static std::optional<Target> targetOf(QPainter* painter);
+    // Fills `r`, in the painter's coordinates, with an opaque colour.
+    static void fill(const Target& target, const QRect& r, QRgb colour);
     // Draws `text` (canCompose) as a row whose left end stands at x and top
     // at y, as QTextLine::draw would, onto the target where there is one.
     void drawRow(QPainter* painter, const Target* target, int x, int y, QStringView text);

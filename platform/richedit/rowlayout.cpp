@@ -216,20 +216,10 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
             continue;
         m_shown.push_back(std::move(shown));
     }
-    if (fill) {
-        QRegion rest(clip.toAlignedRect());
-        for (const Shown& s : m_shown)
-            for (std::size_t i = s.rowsFrom; i < s.rowsTo; ++i) {
-                const TextRow& r = m_rows[i];
-                const QStringView text = QStringView(s.text).mid(r.start, r.length);
-                rest -= QRect(r.x, r.y, s.cells->rowWidth(text), s.cells->rowHeight());
-            }
-        const QColor colour = QColor::fromRgba(*fill);
-        for (const QRect& r : rest)
-            painter->fillRect(r, colour);
-    }
     const std::optional<HexCells::Target> target =
-        m_rows.empty() ? std::nullopt : HexCells::targetOf(painter);
+        m_rows.empty() && !fill ? std::nullopt : HexCells::targetOf(painter);
+    if (fill)
+        fillAround(painter, target ? &*target : nullptr, clip.toAlignedRect(), *fill);
     const QVariant cursorWidth = property("cursorWidth");
     for (const Shown& s : m_shown) {
         if (s.cells) {
@@ -395,6 +385,51 @@ HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& bl
     if (!m_cells)
         m_noCells = look;
     return m_cells.get();
+}
+
+// Fills `clip` but the rows of pictures a draw shows. They stand one below
+// another, each clipped to a stripe of `clip`: what is left is the stripes
+// between them and each one's ends.
+void RowLayout::fillAround(QPainter* painter, const HexCells::Target* target, const QRect& clip,
+                           QRgb colour) const {
+    const auto fill = [&](int left, int top, int right, int bottom) {
+        if (left >= right || top >= bottom)
+            return;
+        const QRect r(left, top, right - left, bottom - top);
+        if (target)
+            HexCells::fill(*target, r, colour);
+        else
+            painter->fillRect(r, QColor::fromRgba(colour));
+    };
+    const int right = clip.x() + clip.width();
+    const int bottom = clip.y() + clip.height();
+    int y = clip.y();
+    for (const Shown& s : m_shown)
+        for (std::size_t i = s.rowsFrom; i < s.rowsTo; ++i) {
+            const TextRow& r = m_rows[i];
+            const int top = std::max(r.y, clip.y());
+            const int end = std::min(r.y + s.cells->rowHeight(), bottom);
+            if (top >= end)
+                continue;
+            if (top < y) { // rows that overlap, which no layout gives
+                QRegion rest(clip);
+                for (const Shown& t : m_shown)
+                    for (std::size_t k = t.rowsFrom; k < t.rowsTo; ++k)
+                        rest -= QRect(m_rows[k].x, m_rows[k].y,
+                                      t.cells->rowWidth(QStringView(t.text).mid(m_rows[k].start,
+                                                                                m_rows[k].length)),
+                                      t.cells->rowHeight());
+                for (const QRect& part : rest)
+                    fill(part.x(), part.y(), part.x() + part.width(), part.y() + part.height());
+                return;
+            }
+            fill(clip.x(), y, right, top);
+            const int width = s.cells->rowWidth(QStringView(s.text).mid(r.start, r.length));
+            fill(clip.x(), top, std::min(r.x, right), end);
+            fill(std::max(r.x + width, clip.x()), top, right, end);
+            y = end;
+        }
+    fill(clip.x(), y, right, bottom);
 }
 
 // The rows of the paragraph that fall in `clip`, each to be a copy of its

@@ -97,6 +97,8 @@ private:
     // Its height is what Qt's layout gives it, laid out or not.
     bool toldExactly(const QTextBlock& block) const;
     HexCells* cellsFor(const HexCells::Look& device, const QTextBlock& block);
+    void fillAround(QPainter* painter, const HexCells::Target* target, const QRect& clip,
+                    QRgb colour) const;
     bool hexRowsShown(const HexCells& cells, const QTextBlock& block, const QRectF& clip,
                       QString& text) const;
 
