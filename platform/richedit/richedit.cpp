@@ -392,6 +392,14 @@ RichEdit::RichEdit(QWidget* parent)
     m_paintTimer->setTimerType(Qt::PreciseTimer);
     connect(m_paintTimer, &QTimer::timeout, this, [this] { paintNow(); });
     layOutUnshaped();
+    // The text box's own answer to a change of the text's size lays out the
+    // whole scroll area again, with each receive batch; where the Qt at hand
+    // wires it as expected, the box answers it first.
+    for (QObject* child : children())
+        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0 &&
+            disconnect(child, SIGNAL(documentSizeChanged(QSizeF)), this,
+                       SLOT(_q_adjustScrollbars())))
+            connect(child, SIGNAL(documentSizeChanged(QSizeF)), this, SLOT(followDocumentSize()));
     connect(document(), &QTextDocument::contentsChange, this, [this] {
         ++m_changes;
         if (!m_appending)
@@ -840,6 +848,30 @@ void RichEdit::trimToBound() {
     // high-water mark of each trim. A trim is rare; hand the pages back.
     malloc_trim(0);
 #endif
+}
+
+// The bars take the text's new size as the text box sets them, without its
+// layout of the scroll area, where no bar is to be shown or hidden: the
+// vertical bar always on, the other one always on or off, or hidden and
+// staying so, and the text running left to right in a bounded box's layout.
+void RichEdit::followDocumentSize() {
+    QScrollBar* down = verticalScrollBar();
+    QScrollBar* across = horizontalScrollBar();
+    const QSize port = viewport()->size();
+    const RowLayout* layout = rows();
+    const QSize size = layout ? layout->documentSize().toSize() : QSize();
+    const Qt::ScrollBarPolicy policy = horizontalScrollBarPolicy();
+    const bool acrossStays = policy != Qt::ScrollBarAsNeeded ||
+                             (!across->isVisibleTo(this) && size.width() <= port.width());
+    if (!layout || verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn || !acrossStays ||
+        isRightToLeft()) {
+        QMetaObject::invokeMethod(this, "_q_adjustScrollbars", Qt::DirectConnection);
+        return;
+    }
+    across->setRange(0, size.width() - port.width());
+    across->setPageStep(port.width());
+    down->setRange(0, size.height() - port.height());
+    down->setPageStep(port.height());
 }
 
 // A scroll bar that is always on is never shown or hidden, which the scroll

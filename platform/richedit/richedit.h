@@ -148,6 +148,9 @@ public slots:
     void undo();
     void redo();
 
+private slots:
+    void followDocumentSize();
+
 protected:
     // Copy, cut and drag carry the logical text: no break at an internal cut.
     QMimeData* createMimeDataFromSelection() const override;
