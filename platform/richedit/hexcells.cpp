@@ -315,20 +315,30 @@ void HexCells::compose(QStringView text, QImage& into, QPoint at, const QRect& c
         put(nullptr, blank);
 }
 
-std::optional<HexCells::Target> HexCells::targetOf(QPainter* painter) {
+QImage* HexCells::imageOf(QPainter* painter) {
     QPaintEngine* engine = painter->paintEngine();
     if (!painter->isActive() || !engine || engine->type() != QPaintEngine::Raster)
-        return {};
+        return nullptr;
     QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image)
-        return {};
+        return nullptr;
     auto* image = static_cast<QImage*>(device);
+    // Pixels as laid out: no scale, no fraction of a pixel.
     const QTransform t = painter->deviceTransform();
-    if (!image->isDetached() || !canDrawOn(image->format()) || image->devicePixelRatio() != 1 ||
+    if (!canDrawOn(image->format()) || image->devicePixelRatio() != 1 ||
         t.type() > QTransform::TxTranslate || !isWhole(t.dx()) || !isWhole(t.dy()) ||
         painter->opacity() != 1 ||
         painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    return image;
+}
+
+std::optional<HexCells::Target> HexCells::targetOf(QPainter* painter) {
+    QImage* image = imageOf(painter);
+    if (!image || !image->isDetached())
         return {};
+    const QTransform t = painter->deviceTransform();
+    QPaintEngine* engine = painter->paintEngine();
     Target target;
     target.image = image;
     target.origin = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));

@@ -60,6 +60,10 @@ public:
     const Look& look() const { return m_look; }
     // The device formats a row can be copied onto.
     static bool canDrawOn(QImage::Format format);
+    // The image a painter paints, where a row drawn on it lands as a copy:
+    // a raster image of such a format, in pixels as laid out (no scale,
+    // whole-pixel offsets), at full opacity, source over. Null elsewhere.
+    static QImage* imageOf(QPainter* painter);
     // Whether a row of this text can be put together: pairs of digits, each
     // followed by a blank or the end.
     static bool canCompose(QStringView text);

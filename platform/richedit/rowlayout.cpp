@@ -1,7 +1,6 @@
 #include "richedit/rowlayout.h"
 
 #include <QGuiApplication>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
@@ -246,22 +245,8 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
 }
 
 std::optional<HexCells::Look> RowLayout::deviceLook(QPainter* painter) const {
-    if (!m_base)
-        return {};
-    QPaintEngine* engine = painter->paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster)
-        return {};
-    QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
-        return {};
-    const auto* image = static_cast<const QImage*>(device);
-    // Pixels as laid out: no scale, no fraction of a pixel.
-    const QTransform t = painter->deviceTransform();
-    if (!HexCells::canDrawOn(image->format()) || image->devicePixelRatio() != 1 ||
-        t.type() > QTransform::TxTranslate || !isWhole(t.dx()) || !isWhole(t.dy()) ||
-        painter->opacity() != 1 ||
-        painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
-        painter->pen().style() != Qt::SolidLine)
+    const QImage* image = m_base ? HexCells::imageOf(painter) : nullptr;
+    if (!image || painter->pen().style() != Qt::SolidLine)
         return {};
     HexCells::Look look;
     look.text = painter->pen().color().rgba();
