@@ -1068,7 +1068,7 @@ bool RichEdit::viewportEvent(QEvent* e) {
         layout->setPlainBackground(plain);
     if (m_layoutFills) {
         if (layout && plain) {
-            layout->fillNextDraw(plain);
+            layout->fillNextDraw(true);
         } else {
             // No longer the layout's to fill: this once as the view would
             // have filled it, then by the view again.
@@ -1080,7 +1080,7 @@ bool RichEdit::viewportEvent(QEvent* e) {
     }
     const bool handled = QTextEdit::viewportEvent(e);
     if (layout && rows() == layout)
-        layout->fillNextDraw(std::nullopt); // not left for another painter
+        layout->fillNextDraw(false); // not left for another painter
     return handled;
 }
 

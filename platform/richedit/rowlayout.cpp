@@ -174,7 +174,7 @@ int RowLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
 // to the layout has it filled where no row of pictures covers it, before
 // anything is drawn, as the view would have filled all of it.
 void RowLayout::draw(QPainter* painter, const PaintContext& context) {
-    const std::optional<QRgb> fill = std::exchange(m_fill, std::nullopt);
+    const bool fill = std::exchange(m_fillNext, false) && m_base;
     QTextDocument* doc = document();
     const int total = doc->lineCount();
     const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, kNoWrap, 2.0 * total);
@@ -218,7 +218,7 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
     const std::optional<HexCells::Target> target =
         m_rows.empty() && !fill ? std::nullopt : HexCells::targetOf(painter);
     if (fill)
-        fillAround(painter, target ? &*target : nullptr, clip.toAlignedRect(), *fill);
+        fillAround(painter, target ? &*target : nullptr, clip.toAlignedRect(), *m_base);
     const QVariant cursorWidth = property("cursorWidth");
     for (const Shown& s : m_shown) {
         if (s.cells) {
@@ -372,9 +372,10 @@ HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& bl
     return m_cells.get();
 }
 
-// Fills `clip` but the rows of pictures a draw shows. They stand one below
-// another, each clipped to a stripe of `clip`: what is left is the stripes
-// between them and each one's ends.
+// Fills `clip` but the rows of pictures a draw shows, before any is drawn:
+// the stripes between rows, and each row's stripe beside it. The rows are
+// drawn after it and cover whatever it put under them, so rows that overlap
+// need nothing more than to go on below the lowest one yet.
 void RowLayout::fillAround(QPainter* painter, const HexCells::Target* target, const QRect& clip,
                            QRgb colour) const {
     const auto fill = [&](int left, int top, int right, int bottom) {
@@ -388,7 +389,7 @@ void RowLayout::fillAround(QPainter* painter, const HexCells::Target* target, co
     };
     const int right = clip.x() + clip.width();
     const int bottom = clip.y() + clip.height();
-    int y = clip.y();
+    int y = clip.y(); // filled above, or under a row
     for (const Shown& s : m_shown)
         for (std::size_t i = s.rowsFrom; i < s.rowsTo; ++i) {
             const TextRow& r = m_rows[i];
@@ -396,23 +397,11 @@ void RowLayout::fillAround(QPainter* painter, const HexCells::Target* target, co
             const int end = std::min(r.y + s.cells->rowHeight(), bottom);
             if (top >= end)
                 continue;
-            if (top < y) { // rows that overlap, which no layout gives
-                QRegion rest(clip);
-                for (const Shown& t : m_shown)
-                    for (std::size_t k = t.rowsFrom; k < t.rowsTo; ++k)
-                        rest -= QRect(m_rows[k].x, m_rows[k].y,
-                                      t.cells->rowWidth(QStringView(t.text).mid(m_rows[k].start,
-                                                                                m_rows[k].length)),
-                                      t.cells->rowHeight());
-                for (const QRect& part : rest)
-                    fill(part.x(), part.y(), part.x() + part.width(), part.y() + part.height());
-                return;
-            }
             fill(clip.x(), y, right, top);
             const int width = s.cells->rowWidth(QStringView(s.text).mid(r.start, r.length));
             fill(clip.x(), top, std::min(r.x, right), end);
             fill(std::max(r.x + width, clip.x()), top, right, end);
-            y = end;
+            y = std::max(y, end);
         }
     fill(clip.x(), y, right, bottom);
 }

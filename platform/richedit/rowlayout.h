@@ -55,9 +55,10 @@ public:
     // The view's background where it is one opaque colour, none otherwise:
     // rows of hexadecimal text are then put together from pictures.
     void setPlainBackground(std::optional<QRgb> base) { m_base = base; }
-    // The next draw fills its background with `base` first, where no row of
-    // pictures covers it: for a view that leaves its background to it.
-    void fillNextDraw(std::optional<QRgb> base) { m_fill = base; }
+    // Whether the next draw fills its background (the plain one) first,
+    // where no row of pictures covers it: for a view that leaves its
+    // background to it.
+    void fillNextDraw(bool fill) { m_fillNext = fill; }
     // Whether the paragraph's rows are told from its font, and drawn where
     // the device allows, without Qt laying it out (hexadecimal text in a
     // font of whole-pixel advances).
@@ -124,7 +125,7 @@ private:
     mutable int m_hexFormat = -1;  // a character format index known to be plain
     mutable QFont m_hexFormatFont; // and its font
     std::optional<QRgb> m_base;
-    std::optional<QRgb> m_fill;
+    bool m_fillNext = false;
     std::unique_ptr<HexCells> m_cells;
     std::optional<HexCells::Look> m_noCells; // pictures would not show what Qt draws
     struct TextRow {
