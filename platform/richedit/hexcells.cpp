@@ -88,6 +88,18 @@ std::optional<HexMetrics> measured(const QFont& font, QTextOption::Flags flags) 
     return m;
 }
 
+// An image's pixels and their stride, for writing. Not bits(): that would
+// detach an image a painter paints, or mark it changed. The caller holds
+// the only reference to it.
+struct Pixels {
+    explicit Pixels(const QImage& image)
+        : at(reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constBits()))),
+          stride(image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb))) {}
+    QRgb* line(int y, int x) const { return at + y * stride + x; }
+    QRgb* at;
+    qsizetype stride;
+};
+
 } // namespace
 
 std::optional<HexMetrics> HexMetrics::of(const QFont& font, QTextOption::Flags flags) {
@@ -274,10 +286,7 @@ void HexCells::compose(QStringView text, QImage& into, QPoint at, const QRect& c
     const int right = clip.right() + 1;
     if (top >= bottom)
         return;
-    const qsizetype stride = into.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    // Not bits(): that would detach an image a painter paints, or mark it
-    // changed. The caller holds the only reference to it.
-    QRgb* const pixels = reinterpret_cast<QRgb*>(const_cast<uchar*>(into.constBits()));
+    const Pixels pixels(into);
     int x = at.x();
     // A cell `width` wide at x, from its picture or, without one, the
     // background.
@@ -287,7 +296,7 @@ void HexCells::compose(QStringView text, QImage& into, QPoint at, const QRect& c
         if (from < to) {
             const auto n = static_cast<std::size_t>(to - from);
             for (int y = top; y < bottom; ++y) {
-                QRgb* line = pixels + y * stride + from;
+                QRgb* line = pixels.line(y, from);
                 if (picture)
                     std::memcpy(line, picture + (y - at.y()) * width + (from - x),
                                 n * sizeof(QRgb));
@@ -351,13 +360,11 @@ std::optional<HexCells::Target> HexCells::targetOf(QPainter* painter) {
 }
 
 void HexCells::fill(const Target& target, const QRect& r, QRgb colour) {
-    QImage& image = *target.image;
-    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    QRgb* const pixels = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constBits()));
+    const Pixels pixels(*target.image);
     for (const QRect& c : target.clip) {
         const QRect part = c & r.translated(target.origin);
         for (int y = part.top(); y <= part.bottom(); ++y)
-            std::fill_n(pixels + y * stride + part.left(), part.width(), colour);
+            std::fill_n(pixels.line(y, part.left()), part.width(), colour);
     }
 }
 

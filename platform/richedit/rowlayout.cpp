@@ -201,10 +201,13 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
                 shown.selections.append({from - start, to - from, s.format});
         }
         shown.caret = context.cursorPosition >= start && context.cursorPosition < end;
-        HexCells* cells =
-            device && shown.selections.isEmpty() && !shown.caret ? cellsFor(*device, b) : nullptr;
+        HexCells* cells = nullptr;
+        if (device && shown.selections.isEmpty() && !shown.caret) {
+            shown.text = b.text();
+            cells = cellsFor(*device, b, shown.text);
+        }
         shown.rowsFrom = m_rows.size();
-        if (cells && hexRowsShown(*cells, b, clip, shown.text)) {
+        if (cells && hexRowsShown(*cells, b, shown.text, clip)) {
             shown.cells = cells;
             shown.rowsTo = m_rows.size();
             m_shown.push_back(std::move(shown));
@@ -259,12 +262,8 @@ std::optional<HexCells::Look> RowLayout::deviceLook(QPainter* painter) const {
 
 // The font of a paragraph of hexadecimal text in one plain format, set
 // from the left as rows of it are told (hexRows); none for any other.
-std::optional<QFont> RowLayout::hexFont(const QTextBlock& block) const {
-    return hexFont(block, block.text());
-}
-
-// `text`: the block's text, where the caller has it already. It is looked
-// at first: most text that is not hexadecimal tells so at once.
+// `text` is the paragraph's text. It is looked at first: most text that is
+// not hexadecimal tells so at once.
 std::optional<QFont> RowLayout::hexFont(const QTextBlock& block, QStringView text) const {
     const QTextOption::WrapMode wrap = m_option.wrapMode();
     if (wrap != QTextOption::WordWrap && wrap != QTextOption::WrapAtWordBoundaryOrAnywhere)
@@ -355,9 +354,10 @@ bool RowLayout::toldExactly(const QTextBlock& block) const {
     return metrics && hexRows(block, text, *metrics, m_starts);
 }
 
-// Pictures for a paragraph of hexadecimal text.
-HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& block) {
-    const std::optional<QFont> font = hexFont(block);
+// Pictures for a paragraph of hexadecimal text (`text`).
+HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& block,
+                              QStringView text) {
+    const std::optional<QFont> font = hexFont(block, text);
     if (!font)
         return nullptr;
     HexCells::Look look = device;
@@ -406,19 +406,18 @@ void RowLayout::fillAround(QPainter* painter, const HexCells::Target* target, co
     fill(clip.x(), y, right, bottom);
 }
 
-// The rows of the paragraph that fall in `clip`, each to be a copy of its
-// pictures, in the document's pixels: the rows as Qt laid them out, or as
-// they are told where Qt has not. In whole pixels, as tall as the pictures.
-// False, with none added, where a row cannot be put together.
-bool RowLayout::hexRowsShown(const HexCells& cells, const QTextBlock& block, const QRectF& clip,
-                             QString& text) const {
+// The rows of the paragraph (its text `text`) that fall in `clip`, each to be
+// a copy of its pictures, in the document's pixels: the rows as Qt laid them
+// out, or as they are told where Qt has not. In whole pixels, as tall as the
+// pictures. False, with none added, where a row cannot be put together.
+bool RowLayout::hexRowsShown(const HexCells& cells, const QTextBlock& block, QStringView text,
+                             const QRectF& clip) const {
     const double left = margin();
     const double top = this->top(block);
     const QTextLayout* layout = block.layout();
     if (!isWhole(left) || !isWhole(top) || !layout->preeditAreaText().isEmpty() ||
         !layout->formats().isEmpty())
         return false;
-    text = block.text();
     const int rowHeight = cells.rowHeight();
     const std::size_t first = m_rows.size();
     const auto give = [&](int start, int length, int x, int y) {

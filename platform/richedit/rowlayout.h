@@ -90,18 +90,17 @@ private:
     // What the device would draw pictures of hexadecimal rows for, but the
     // font; none where it cannot take them.
     std::optional<HexCells::Look> deviceLook(QPainter* painter) const;
-    std::optional<QFont> hexFont(const QTextBlock& block) const;
     std::optional<QFont> hexFont(const QTextBlock& block, QStringView text) const;
     std::optional<HexMetrics> hexMetrics(const QTextBlock& block, QStringView text) const;
     bool hexRows(const QTextBlock& block, QStringView text, const HexMetrics& metrics,
                  std::vector<int>& starts) const;
     // Its height is what Qt's layout gives it, laid out or not.
     bool toldExactly(const QTextBlock& block) const;
-    HexCells* cellsFor(const HexCells::Look& device, const QTextBlock& block);
+    HexCells* cellsFor(const HexCells::Look& device, const QTextBlock& block, QStringView text);
     void fillAround(QPainter* painter, const HexCells::Target* target, const QRect& clip,
                     QRgb colour) const;
-    bool hexRowsShown(const HexCells& cells, const QTextBlock& block, const QRectF& clip,
-                      QString& text) const;
+    bool hexRowsShown(const HexCells& cells, const QTextBlock& block, QStringView text,
+                      const QRectF& clip) const;
 
     // What the paragraphs were laid out for; a change of any lays all out
     // again. A block is laid out for these when its user state is m_round.
