@@ -194,13 +194,12 @@ private:
 class WindowPaintHold : public QObject {
 public:
     static WindowPaintHold* of(QWidget* window) {
-        static const QString name = QStringLiteral("richEditPaintHold");
-        auto* hold = window->findChild<WindowPaintHold*>(name, Qt::FindDirectChildrenOnly);
-        if (!hold) {
-            hold = new WindowPaintHold(window);
-            hold->setObjectName(name);
-            window->installEventFilter(hold);
-        }
+        // Found by its type, not its name: another child may carry any name.
+        for (QObject* child : window->children())
+            if (auto* hold = dynamic_cast<WindowPaintHold*>(child))
+                return hold;
+        auto* hold = new WindowPaintHold(window);
+        window->installEventFilter(hold);
         return hold;
     }
     // `paint` lets the view go at another view's paint slot.

@@ -14,16 +14,15 @@ namespace {
 class ParkedFocus : public QObject {
 public:
     explicit ParkedFocus(QWidget* window) : QObject(window), m_window(window) {
-        setObjectName(QStringLiteral("parkedFocus"));
         window->installEventFilter(this);
     }
 
+    // Found by its type, not its name: another child may carry any name.
     static ParkedFocus* of(QWidget* window, bool create) {
-        auto* parked = window->findChild<ParkedFocus*>(QStringLiteral("parkedFocus"),
-                                                       Qt::FindDirectChildrenOnly);
-        if (!parked && create)
-            parked = new ParkedFocus(window);
-        return parked;
+        for (QObject* child : window->children())
+            if (auto* parked = dynamic_cast<ParkedFocus*>(child))
+                return parked;
+        return create ? new ParkedFocus(window) : nullptr;
     }
 
     bool holds() const { return from && m_window->focusWidget() == m_window; }

@@ -60,7 +60,11 @@ TEST_F(StationLine, DevicePathsAreOpenedWhole) {
     ASSERT_GT(pty.slavePath().size(), 9u);
     create(ansi(pty.slavePath()), std::nullopt);
     EXPECT_EQ(boxes.size(), 0);
-    EXPECT_EQ(text("Label1"), QString::fromStdString(pty.slavePath()));
+    // A path as long as "/dev/pts/17" may not fit beside the baud text in the
+    // window's font: then the label is shortened and the tooltip holds it.
+    auto* label1 = child<QLabel>("Label1");
+    const QString shown = label1->toolTip().isEmpty() ? label1->text() : label1->toolTip();
+    EXPECT_EQ(shown, QString::fromStdString(pty.slavePath())) << label1->text().toStdString();
     EXPECT_TRUE(form->port().isOpen());
 }
 
