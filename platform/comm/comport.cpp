@@ -139,11 +139,13 @@ bool ComPort::Impl::readInto(std::uint8_t* buffer, std::size_t length, std::size
 void ComPort::Impl::reportGone(ComPort* owner, std::uint64_t goneSession) {
     if (gone.exchange(true))
         return;
-    { std::lock_guard lock(mutex); } // no waiter for room misses the news
+    {
+        std::lock_guard lock(mutex); // no waiter for room misses the news
+    }
     room.notify_all();
     wake(wakeFd);
-    QMetaObject::invokeMethod(
-        owner, [owner, goneSession] { owner->deviceGone(goneSession); }, Qt::QueuedConnection);
+    const auto close = [owner, goneSession] { owner->deviceGone(goneSession); };
+    QMetaObject::invokeMethod(owner, close, Qt::QueuedConnection);
 }
 
 // Called with the mutex held.
@@ -151,8 +153,8 @@ void ComPort::Impl::postTrigger(ComPort* owner) {
     if (triggerPending || in.empty())
         return;
     triggerPending = true;
-    QMetaObject::invokeMethod(
-        owner, [owner] { owner->deliverTrigger(); }, Qt::QueuedConnection);
+    const auto deliver = [owner] { owner->deliverTrigger(); };
+    QMetaObject::invokeMethod(owner, deliver, Qt::QueuedConnection);
 }
 
 void ComPort::Impl::run(ComPort* owner, std::uint64_t runSession) {
@@ -580,8 +582,7 @@ int ComPort::getBlock(void* data, int length) {
         if (QThread::currentThread() == thread())
             resumeGuiReads();
         else
-            QMetaObject::invokeMethod(
-                this, [this] { resumeGuiReads(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &ComPort::resumeGuiReads, Qt::QueuedConnection);
     }
     return static_cast<int>(n);
 }

@@ -121,7 +121,7 @@ bool setModemBit(int fd, int bit, bool on) {
 } // namespace
 
 bool isPseudoTerminal(int fd) {
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
         return false;
     const unsigned int m = major(st.st_rdev);

@@ -51,7 +51,7 @@ ReplaceResult replaceFile(const QString& path, const QByteArray& data) {
                            : info.exists()   ? info.canonicalFilePath()
                                              : info.symLinkTarget();
     const QByteArray native = QFile::encodeName(target);
-    struct stat old {};
+    struct stat old = {};
     const bool exists = ::stat(native.constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         return ReplaceResult::NotCreated;

@@ -1097,7 +1097,7 @@ TEST_F(Files, ASaveThatFailsLeavesTheOldFileWhole) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     view.saveToFile(path);
     EXPECT_TRUE(read("view.txt").startsWith("{\\rtf1\\ansi"));
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"view.txt"});
@@ -1117,7 +1117,7 @@ TEST_F(Files, ASaveThatFailsLeavesTheOldFileWhole) {
     // A device is written in place, never replaced by a file.
     if (QFile::exists("/dev/full")) {
         EXPECT_THROW(view.saveToFile("/dev/full"), platform::StreamError);
-        struct stat device {};
+        struct stat device = {};
         ASSERT_EQ(::stat("/dev/full", &device), 0);
         EXPECT_TRUE(S_ISCHR(device.st_mode));
     }

@@ -23,11 +23,13 @@ void appendValue(Bytes& frame, std::int32_t value) {
 
 } // namespace
 
+// What the station holds before anything is written.
+constexpr std::array<std::int32_t, VirtualStation::kParameters> kFirstParameters{
+    -32767, -32767, 8494,   -32767, -32767, -13007, 4489,   175,
+    -10000, -10000, -18952, -32767, -32767, -32767, -10151, 4096};
+
 VirtualStation::VirtualStation(serialtest::PtyPair& line, std::uint8_t station)
-    : VirtualInstrument(line),
-      m_station(station), m_parameters{-32767, -32767, 8494,   -32767, -32767, -13007,
-                                       4489,   175,    -10000, -10000, -18952, -32767,
-                                       -32767, -32767, -10151, 4096} {
+    : VirtualInstrument(line), m_station(station), m_parameters(kFirstParameters) {
     setFrameLength(6);
     setHandler([this](const Bytes& request) { return answerTo(request); });
 }

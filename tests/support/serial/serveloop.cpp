@@ -13,7 +13,7 @@ namespace serialtest {
 namespace {
 
 bool watchStdin() {
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(STDIN_FILENO, &st) != 0)
         return false;
     return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);

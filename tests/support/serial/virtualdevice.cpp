@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     slave.start();
 
     if (!link.empty()) {
-        struct stat st {};
+        struct stat st = {};
         if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             ::unlink(link.c_str());
         if (::symlink(pty.slavePath().c_str(), link.c_str()) != 0) {
