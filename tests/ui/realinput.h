@@ -24,8 +24,11 @@ std::string display();
 void clickAt(QPoint global, int button = 1);
 // In the middle of the widget.
 void click(const QWidget* w, int button = 1);
-// Keys by their X names ("Tab", "space", "Return", "a"), one after another.
-void keys(const std::vector<std::string>& names);
+// Keys by their X names ("Tab", "space", "Return", "a", "ctrl+a"), one after
+// another. Returns once the program has handled every key's release (its
+// event loop runs meanwhile); false when that did not happen within a few
+// seconds (a key the window manager keeps, say).
+[[nodiscard]] bool keys(const std::vector<std::string>& names);
 void type(const std::string& text);
 
 // The click is made by another thread while this one goes on (the program
