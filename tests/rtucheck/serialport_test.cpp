@@ -130,8 +130,8 @@ TEST_F(RtuPortRoutines, MissingAndHeldPortsReportTheSystemCode) {
 }
 
 TEST_F(RtuPortRoutines, OpeningDropsWhatWaitedInTheDriver) {
-    // Left over from an earlier user of the port, who still has it open: the
-    // bytes wait in the driver (a slave nobody holds would lose them anyway).
+    // Left over from an earlier user of the port, who still has it open and
+    // so sees them waiting in the driver before the open.
     const int earlierUser = pty.holdSlave();
     ASSERT_GE(earlierUser, 0);
     ASSERT_TRUE(pty.writeAll(serialtest::bytes({1, 2, 3, 4, 5})));
