@@ -6,10 +6,18 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
+
+#ifdef SERIALTOOLS_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace testinput {
 
@@ -83,6 +91,18 @@ bool keys(const std::vector<std::string>& names) {
 
 void type(const std::string& text) {
     xdotool({"type", "--delay", "20", text});
+}
+
+void roundTrip() {
+#ifdef SERIALTOOLS_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) {
+        xcb_connection_t* c = x11->connection();
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return;
+    }
+#endif
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 std::future<void> clickLater(QPoint global, std::function<void()> before) {

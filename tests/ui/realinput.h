@@ -38,6 +38,13 @@ void type(const std::string& text);
 std::future<void> clickLater(QPoint global, std::function<void()> before = {});
 QPoint centreOf(const QWidget* w);
 
+// Returns once the X server has sent this program every event that input
+// made so far (by xdotool that has ended) gave it: a round trip on the
+// program's own connection, whose reply comes after those events. Works
+// while the window's thread is busy and runs no loop; the events then wait
+// for it. Without xcb, a tenth of a second has to do.
+void roundTrip();
+
 // Makes the window the active one, asking the window manager as a user's
 // click would; false when it did not become active.
 bool activate(QWidget* window);
