@@ -94,9 +94,12 @@ TEST(StatusBar, TextsChangingOnEveryEventRepaintAtTheScreensPaceAndTheLastOneSho
     // The last change is painted too, and nothing more once the texts stand.
     bar.setPanelText(1, ansi("接收：0"));
     EXPECT_TRUE(testgui::waitUntil([&] { return counter.panel1 == ansi("接收：0"); }));
+    // The paint seen may be one for a change before it, whose update was
+    // already on its way; the last change's own paint may follow it.
     counter.paints = 0;
-    EXPECT_FALSE(testgui::waitUntil([&] { return counter.paints > 0; },
+    EXPECT_FALSE(testgui::waitUntil([&] { return counter.paints > 1; },
                                     30 * int(StatusBar::kRepaintInterval.count())));
+    EXPECT_EQ(counter.panel1, ansi("接收：0"));
 }
 
 // The bar keeps its texts unshaped, and otherwise draws in its window's
