@@ -25,8 +25,8 @@ struct Step {
 };
 
 // Plays the device's side of one read: each step's bytes at its time. A
-// busy machine may wake it late; gaps() tells how far apart the steps really
-// went out.
+// busy machine may wake it late; longestGap() tells how far apart the steps
+// really went out.
 class Sender {
 public:
     Sender(PtyPair& pty, std::vector<Step> steps)
