@@ -6,6 +6,7 @@
 
 #include "comm/comport.h"
 #include "gui/accessibility.h"
+#include "gui/linewatch.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 #include "ptypair.h"
@@ -414,14 +415,15 @@ TEST_F(PatrolConsole, EveryIntervalChangeWhileAutoSendRunsTakesEffectAtOnce) {
     form->Edt_Interval->setText("50");
     setChecked(form->cb_autosend, true);
     ASSERT_TRUE(waitUntil([&] { return form->state.TxCount >= 24; }, 5000));
-    // 0 stops the ticks with auto-send still on.
+    // 0 stops the ticks with auto-send still on: over twenty of the old
+    // intervals with the window's loop running, the line stays quiet and
+    // nothing more is counted.
     form->Edt_Interval->setText("0");
-    testgui::spin(100);
-    pty.readFor(100);
+    ASSERT_TRUE(waitUntil([&] { return form->ComPort1->outBuffUsed() == 0; }));
+    pty.discardInput();
     const std::int32_t stopped = form->state.TxCount;
-    testgui::spin(400);
+    EXPECT_EQ(testgui::lineDuring(pty, 1000), Bytes{});
     EXPECT_EQ(form->state.TxCount, stopped);
-    EXPECT_EQ(pty.readFor(100), Bytes{});
     EXPECT_TRUE(form->cb_autosend->isChecked());
     // A number again, and the ticks come back at once.
     form->Edt_Interval->setText("50");

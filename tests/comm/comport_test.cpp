@@ -215,7 +215,11 @@ TEST_F(ComPortTest, OutputDrainsWhileTheGuiThreadSleeps) {
     port.setOpen(true);
     const Bytes block = pattern(3000);
     port.putBlock(block.data(), static_cast<int>(block.size()));
-    std::this_thread::sleep_for(800ms); // no event loop runs here
+    // No event loop runs while this waits.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((device.receivedCount() < block.size() || port.outBuffUsed() > 0) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
     EXPECT_EQ(device.receivedCount(), block.size());
     EXPECT_EQ(port.outBuffUsed(), 0);
     EXPECT_EQ(port.outBuffFree(), 4096);
@@ -336,6 +340,9 @@ TEST_F(ComPortTest, FarEndClosedMidStreamLeavesThePortClosedWithoutSpinning) {
     Receiver rx;
     rx.attach(port);
     QSignalSpy gone(&port, &ComPort::closedByDevice);
+    // Keeps the device's name from a new terminal (tests run side by side
+    // open terminals), so that the reopen below meets a device that is gone.
+    ASSERT_GE(pty.holdSlave(), 0);
     port.setOpen(true);
     device.start();
     const Bytes burst = pattern(4 << 20);
@@ -359,11 +366,10 @@ TEST_F(ComPortTest, FarEndClosedMidStreamLeavesThePortClosedWithoutSpinning) {
     ASSERT_LE(rx.got.size(), burst.size());
     EXPECT_TRUE(std::equal(rx.got.begin(), rx.got.end(), burst.begin()));
     EXPECT_EQ(gone.count(), 1);
-    // Reopening a gone device fails, unless the system has given its name to
-    // a new terminal meanwhile (tests that run side by side open terminals).
-    if (!std::filesystem::exists(pty.slavePath())) {
-        EXPECT_THROW(port.putString("x"), ComPortError);
-    }
+    // Reopening a gone device fails.
+    ASSERT_FALSE(std::filesystem::exists(pty.slavePath()));
+    EXPECT_THROW(port.putString("x"), ComPortError);
+    EXPECT_FALSE(port.isOpen());
 }
 
 TEST_F(ComPortTest, DeviceGoneWhileNobodyReadsClosesAndKeepsTheBytes) {

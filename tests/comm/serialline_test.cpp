@@ -24,20 +24,38 @@ struct Step {
     Bytes bytes;
 };
 
-// Plays the device's side of one read: each step's bytes at its time.
+// Plays the device's side of one read: each step's bytes at its time. A
+// busy machine may wake it late; longestGap() tells how far apart the steps
+// really went out.
 class Sender {
 public:
     Sender(PtyPair& pty, std::vector<Step> steps)
-        : m_thread([&pty, steps = std::move(steps)] {
+        : m_thread([this, &pty, steps = std::move(steps)] {
               const auto start = Clock::now();
               for (const Step& s : steps) {
                   std::this_thread::sleep_until(start + std::chrono::milliseconds(s.atMs));
                   pty.writeAll(s.bytes);
+                  m_sentAt.push_back(Clock::now());
               }
           }) {}
-    ~Sender() { m_thread.join(); }
+    ~Sender() { join(); }
+    void join() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // The longest time between two steps going out, in ms (after join()).
+    long long longestGap() const {
+        long long longest = 0;
+        for (std::size_t i = 1; i < m_sentAt.size(); ++i)
+            longest = std::max<long long>(
+                longest,
+                std::chrono::duration_cast<std::chrono::milliseconds>(m_sentAt[i] - m_sentAt[i - 1])
+                    .count());
+        return longest;
+    }
 
 private:
+    std::vector<Clock::time_point> m_sentAt;
     std::thread m_thread;
 };
 
@@ -123,6 +141,10 @@ TEST_F(SerialLineTest, ReadTimeoutsEndAReadWhenTheyShould) {
         std::uint32_t max;
         std::uint32_t minGot, maxGot;
         int minMs, maxMs;
+        // The steps must go out less than this far apart for the case to
+        // test what it means (0: any gaps do); a busy machine that wakes
+        // the device too late has the case played again.
+        int gapsBelowMs = 0;
     } cases[] = {
         {"total constant, silent device", {0, 0, 300}, {}, 10, 0, 0, 250, 1500},
         {"total multiplier x count + constant", {0, 20, 100}, {}, 10, 0, 0, 250, 1500},
@@ -134,7 +156,8 @@ TEST_F(SerialLineTest, ReadTimeoutsEndAReadWhenTheyShould) {
          3,
          3,
          280,
-         1800},
+         1800,
+         120},
         {"interval before total", {60, 0, 1000}, {{0, {9, 9, 9, 9, 9, 9}}}, 256, 6, 6, 50, 800},
         {"total cuts a trickle short",
          {1000, 0, 300},
@@ -165,24 +188,29 @@ TEST_F(SerialLineTest, ReadTimeoutsEndAReadWhenTheyShould) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(line.setTimeouts(c.timeouts));
-        ASSERT_TRUE(line.purge(platform::PurgeRxClear));
-        std::uint8_t buffer[256];
-        std::uint32_t got = 0;
-        const auto start = Clock::now();
-        bool ok = false;
-        {
+        bool played = false;
+        for (int attempt = 0; attempt < 5 && !played; ++attempt) {
+            ASSERT_TRUE(line.setTimeouts(c.timeouts));
+            ASSERT_TRUE(line.purge(platform::PurgeRxClear));
+            std::uint8_t buffer[256];
+            std::uint32_t got = 0;
+            const auto start = Clock::now();
             Sender sender(pty, c.device);
-            ok = line.read(buffer, c.max, got);
+            const bool ok = line.read(buffer, c.max, got);
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+            sender.join();
+            // Bytes that came late wait for the next run's purge.
+            if (c.gapsBelowMs > 0 && sender.longestGap() >= c.gapsBelowMs)
+                continue;
+            played = true;
             EXPECT_GE(ms, c.minMs);
             EXPECT_LE(ms, c.maxMs);
+            EXPECT_TRUE(ok);
+            EXPECT_GE(got, c.minGot);
+            EXPECT_LE(got, c.maxGot);
         }
-        EXPECT_TRUE(ok);
-        EXPECT_GE(got, c.minGot);
-        EXPECT_LE(got, c.maxGot);
-        // Bytes that came late wait for the next case's purge.
+        EXPECT_TRUE(played) << "the device never kept its timing";
     }
 }
 

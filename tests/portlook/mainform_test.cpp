@@ -5,6 +5,7 @@
 
 #include "comm/comport.h"
 #include "gui/accessibility.h"
+#include "gui/linewatch.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 #include "modbusslave.h"
@@ -525,10 +526,14 @@ TEST_F(MainForm, AutoSendSendsAtTheIntervalReadWhenTicked) {
     EXPECT_GE(clock.elapsed(), 250);
     ASSERT_TRUE(waitUntil([&] { return form->state.TxCount == 24; }));
     EXPECT_EQ(sent(16).size(), 16u);
+    // Unticked, no tick sends again: over three intervals with the window's
+    // loop running, the line stays quiet and nothing more is counted.
     setChecked(form->CB_AutoSend, false);
-    testgui::spin(50);
+    ASSERT_TRUE(waitUntil([&] { return form->ComPort1->outBuffUsed() == 0; }));
     pty.discardInput();
-    EXPECT_EQ(pty.readFor(500), Bytes{});
+    const std::int32_t unticked = form->state.TxCount;
+    EXPECT_EQ(testgui::lineDuring(pty, 1000), Bytes{});
+    EXPECT_EQ(form->state.TxCount, unticked);
 
     form->Edt_Interval->clear();
     setChecked(form->CB_AutoSend, true);

@@ -941,7 +941,9 @@ TEST_F(View, PaintsWhatItsTextLaidOutAfreshPaintsAndKeepsGlyphsOnlyNearWhatItSho
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -1132,13 +1134,24 @@ TEST_F(Files, ASaveOnAFullFileSystemLeavesTheOldFileWhole) {
         text += "01 03 00 00 00 01 84 0A\r\n";
     view.setText(text);
     // In a mount namespace of its own, so the small file system goes with
-    // the child.
+    // the child. Where that cannot be had (no privilege; a chroot, whose /
+    // is no mount point) the child says which step failed, and why.
+    int why[2];
+    ASSERT_EQ(::pipe(why), 0);
     const int code = inChild([&] {
+        ::close(why[0]);
         const QByteArray native = QFile::encodeName(folder);
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k") != 0)
+        const auto refused = [&](const char* step) {
+            const std::string text = std::string(step) + ": " + std::strerror(errno);
+            [[maybe_unused]] const ssize_t n = ::write(why[1], text.data(), text.size());
             return 77;
+        };
+        if (::unshare(CLONE_NEWNS) != 0)
+            return refused("unshare(CLONE_NEWNS)");
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return refused("making / private");
+        if (::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k") != 0)
+            return refused("mounting a tmpfs");
         const QByteArray old = "{\\rtf1 the old view}";
         QFile file(path);
         QFile fill(folder + "/fill");
@@ -1165,8 +1178,13 @@ TEST_F(Files, ASaveOnAFullFileSystemLeavesTheOldFileWhole) {
         loaded.loadFromFile(path);
         return loaded.text() == text ? 0 : 8;
     });
+    ::close(why[1]);
+    std::string reason(256, '\0');
+    reason.resize(static_cast<std::size_t>(
+        std::max<ssize_t>(0, ::read(why[0], reason.data(), reason.size()))));
+    ::close(why[0]);
     if (code == 77)
-        GTEST_SKIP() << "no small file system can be mounted here";
+        GTEST_SKIP() << "no small file system can be mounted here: " << reason;
     EXPECT_EQ(code, 0);
 }
 

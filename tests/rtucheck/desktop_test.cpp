@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace rtucheck;
@@ -43,16 +44,15 @@ protected:
     }
     // Tab until `target` has the focus, as a user would.
     bool tabTo(QWidget* target) {
-        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) {
-            testinput::keys({"Tab"});
-            testgui::spin(30);
-        }
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+            if (!testinput::keys({"Tab"}))
+                return false;
         return QApplication::focusWidget() == target;
     }
-    // Keys take effect once the program has read them.
-    void keys(const std::vector<std::string>& names) {
-        testinput::keys(names);
-        testgui::spin(200);
+    // What a key did not do shows only after a while: a watch with the event
+    // loop running, over a second.
+    bool staysSo(const std::function<bool()>& holds) {
+        return !testgui::waitUntil([&] { return !holds(); }, 1000);
     }
 
     serialtest::PtyPair pty;
@@ -65,30 +65,30 @@ protected:
 
 TEST_F(RtuDesktop, ARepeatIsRunAndStoppedWithTheKeyboardAlone) {
     ASSERT_TRUE(tabTo(named("m_btnOpen")));
-    keys({"space"});
-    ASSERT_TRUE(dlg->portOpen());
-    ASSERT_EQ(QApplication::focusWidget(), named("m_editCommand"));
+    ASSERT_TRUE(testinput::keys({"space"}));
+    ASSERT_TRUE(testgui::waitUntil([&] { return dlg->portOpen(); }));
+    ASSERT_TRUE(
+        testgui::waitUntil([&] { return QApplication::focusWidget() == named("m_editCommand"); }));
     testinput::type("010300000001");
     ASSERT_TRUE(testgui::waitUntil(
         [&] { return qobject_cast<QLineEdit*>(named("m_editCrc"))->text() == "840A"; }));
 
     ASSERT_TRUE(tabTo(named("m_btnRepeatSend")));
-    keys({"space"});
-    ASSERT_TRUE(dlg->repeatRunning());
+    ASSERT_TRUE(testinput::keys({"space"}));
+    ASSERT_TRUE(testgui::waitUntil([&] { return dlg->repeatRunning(); }));
     // Enter and space while it runs: the dialog stays, the repeat goes on.
-    keys({"Return", "space"});
-    EXPECT_TRUE(dlg->isVisible());
-    EXPECT_TRUE(dlg->repeatRunning());
+    ASSERT_TRUE(testinput::keys({"Return", "space"}));
+    EXPECT_TRUE(staysSo([&] { return dlg->isVisible() && dlg->repeatRunning(); }));
     EXPECT_TRUE(testgui::waitUntil([&] { return slave.requestsServed() >= 1; }, 5000));
 
     // The next Tab reaches Stop Repeat; space there stops the repeat, and a
     // second space presses nothing.
-    keys({"Tab"});
+    ASSERT_TRUE(testinput::keys({"Tab"}));
     ASSERT_EQ(QApplication::focusWidget(), named("m_btnStopRepeat"));
-    keys({"space"});
-    EXPECT_FALSE(dlg->repeatRunning());
-    keys({"space", "Return"});
-    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_TRUE(testinput::keys({"space"}));
+    EXPECT_TRUE(testgui::waitUntil([&] { return !dlg->repeatRunning(); }));
+    ASSERT_TRUE(testinput::keys({"space", "Return"}));
+    EXPECT_TRUE(staysSo([&] { return dlg->isVisible() && !dlg->repeatRunning(); }));
     EXPECT_EQ(qobject_cast<QLineEdit*>(named("m_editCommand"))->text(), "010300000001");
     EXPECT_EQ(qobject_cast<QLineEdit*>(named("m_editCrc"))->text(), "840A");
     EXPECT_FALSE(dlg->repeatRunning());

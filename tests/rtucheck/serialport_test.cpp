@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/ioctl.h>
+#include <thread>
 
 using namespace rtucheck;
 using platform::LineSettings;
@@ -128,9 +130,18 @@ TEST_F(RtuPortRoutines, MissingAndHeldPortsReportTheSystemCode) {
 }
 
 TEST_F(RtuPortRoutines, OpeningDropsWhatWaitedInTheDriver) {
-    // Left over from an earlier user of the port.
+    // Left over from an earlier user of the port, who still has it open and
+    // so sees them waiting in the driver before the open.
+    const int earlierUser = pty.holdSlave();
+    ASSERT_GE(earlierUser, 0);
     ASSERT_TRUE(pty.writeAll(serialtest::bytes({1, 2, 3, 4, 5})));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int waiting = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (waiting < 5 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(::ioctl(earlierUser, FIONREAD, &waiting), 0);
+    }
+    ASSERT_EQ(waiting, 5);
     PortHandle handle = OpenSerialPort("COM1", 9600, "None", 8, 1);
     ASSERT_TRUE(handle);
     EXPECT_EQ(ReadSerialPort(handle), 0u);

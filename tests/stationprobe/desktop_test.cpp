@@ -45,8 +45,8 @@ protected:
     }
     // The click on the button from another thread, while the window is
     // blocked in `whileBlocked` (on the window's thread), which waits until
-    // the click has gone to the X server and the server had time to pass it
-    // on. False when it never went.
+    // the click has gone to the X server and the server has passed it on to
+    // the program. `made` is false when it never went.
     std::function<void()> clickDuring(QPushButton* button, bool& made) {
         click = testinput::clickLater(testinput::centreOf(button), [this] {
             for (int ms = 0; !blocked && ms < 20000; ++ms)
@@ -55,7 +55,8 @@ protected:
         return [this, &made] {
             blocked = true;
             made = click.wait_for(5s) == std::future_status::ready;
-            std::this_thread::sleep_for(100ms);
+            if (made)
+                testinput::roundTrip();
             blocked = false;
         };
     }

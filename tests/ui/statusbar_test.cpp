@@ -15,17 +15,25 @@ using platform::ui::StatusBar;
 
 namespace {
 
-// Counts the paint events a widget gets.
+// Counts the paint events a bar gets and keeps what panel 1 showed at the
+// last one.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    explicit PaintCounter(StatusBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
     int paints = 0;
+    std::string panel1;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        paints += e->type() == QEvent::Paint ? 1 : 0;
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            panel1 = m_bar->panelText(1);
+        }
         return false;
     }
+
+private:
+    StatusBar* m_bar;
 };
 
 } // namespace
@@ -83,15 +91,15 @@ TEST(StatusBar, TextsChangingOnEveryEventRepaintAtTheScreensPaceAndTheLastOneSho
     const int paints = counter.paints;
     EXPECT_GE(paints, 1);
     EXPECT_LE(paints, spent / StatusBar::kRepaintInterval.count() + 2);
-    // The last change is painted too.
+    // The last change is painted too, and nothing more once the texts stand.
     bar.setPanelText(1, ansi("接收：0"));
-    EXPECT_TRUE(testgui::waitUntil([&] { return counter.paints > paints; }, 1000));
-    // The paint seen may be of a change before it, whose update was already
-    // on its way; the last change's own paint follows within a frame.
-    testgui::spin(3 * int(StatusBar::kRepaintInterval.count()));
+    EXPECT_TRUE(testgui::waitUntil([&] { return counter.panel1 == ansi("接收：0"); }));
+    // The paint seen may be one for a change before it, whose update was
+    // already on its way; the last change's own paint may follow it.
     counter.paints = 0;
-    testgui::spin(100);
-    EXPECT_EQ(counter.paints, 0); // nothing more once the texts stand
+    EXPECT_FALSE(testgui::waitUntil([&] { return counter.paints > 1; },
+                                    30 * int(StatusBar::kRepaintInterval.count())));
+    EXPECT_EQ(counter.panel1, ansi("接收：0"));
 }
 
 // The bar keeps its texts unshaped, and otherwise draws in its window's

@@ -17,14 +17,25 @@
 
 namespace {
 
-// The menu a right click in the middle of the view brings up, or null.
-QMenu* menuOfRightClick(QAbstractScrollArea* view) {
+// How long a view is watched for a menu that should come, and for one that
+// should not: a menu shown late, from a queued call, counts too.
+constexpr int kMenuComesMs = 5000;
+constexpr int kNoMenuMs = 1000;
+
+// The menu a right click in the middle of the view brings up within `ms`, the
+// event loop running, or null.
+QMenu* menuOfRightClick(QAbstractScrollArea* view, int ms) {
     QWidget* port = view->viewport();
     const QPoint at = port->rect().center();
     QContextMenuEvent e(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
     QApplication::sendEvent(port, &e);
-    testgui::spin(20);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* menu = nullptr;
+    testgui::waitUntil(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        },
+        ms);
     if (menu)
         menu->hide();
     return menu;
@@ -38,15 +49,15 @@ TEST(ViewMenus, OnlyPortlooksReceiveViewHasAMenu) {
     portlook::TMainForm portlook(dir.filePath("portlook"));
     portlook.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&portlook));
-    QMenu* edit = menuOfRightClick(portlook.Memo_Show);
+    QMenu* edit = menuOfRightClick(portlook.Memo_Show, kMenuComesMs);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->objectName(), "PopupMenu1");
-    EXPECT_EQ(menuOfRightClick(portlook.re_dec), nullptr);
-    EXPECT_EQ(menuOfRightClick(portlook.SendMemo), nullptr);
+    EXPECT_EQ(menuOfRightClick(portlook.re_dec, kNoMenuMs), nullptr);
+    EXPECT_EQ(menuOfRightClick(portlook.SendMemo, kNoMenuMs), nullptr);
 
     chanpatrol::Tmainform patrol(dir.filePath("chanpatrol"));
     patrol.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&patrol));
-    EXPECT_EQ(menuOfRightClick(patrol.RichEdit_receive), nullptr);
-    EXPECT_EQ(menuOfRightClick(patrol.memo_show), nullptr);
+    EXPECT_EQ(menuOfRightClick(patrol.RichEdit_receive, kNoMenuMs), nullptr);
+    EXPECT_EQ(menuOfRightClick(patrol.memo_show, kNoMenuMs), nullptr);
 }

@@ -62,6 +62,8 @@ PtyPair::~PtyPair() {
     for (const std::string& var : m_mapped)
         qunsetenv(var.c_str());
     closeMaster();
+    if (m_heldSlave >= 0)
+        ::close(m_heldSlave);
 }
 
 void PtyPair::mapTo(int comNumber) {
@@ -135,6 +137,12 @@ void PtyPair::discardInput() {
     std::uint8_t buffer[4096];
     while (m_master >= 0 && ::read(m_master, buffer, sizeof buffer) > 0) {
     }
+}
+
+int PtyPair::holdSlave() {
+    if (m_heldSlave < 0)
+        m_heldSlave = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return m_heldSlave;
 }
 
 void PtyPair::closeMaster() {

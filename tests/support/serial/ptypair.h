@@ -55,8 +55,17 @@ public:
 
     void closeMaster();
 
+    // Opens the slave as another program on the line would and keeps it open
+    // until destruction (call it before the tool opens the slave, which takes
+    // it exclusively). Input then waits in the driver for whoever opens the
+    // slave next, and after closeMaster() the slave's path is gone for good:
+    // no terminal opened meanwhile, by this test or one beside it, gets it.
+    // Returns the descriptor (blocking), -1 when the slave could not be opened.
+    int holdSlave();
+
 private:
     int m_master = -1;
+    int m_heldSlave = -1;
     std::string m_slavePath;
     std::vector<std::string> m_mapped;
 };
