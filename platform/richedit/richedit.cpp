@@ -2,6 +2,7 @@
 
 #include "files/replacefile.h"
 #include "richedit/hexcells.h"
+#include "richedit/richeditaccessible.h"
 #include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
 #include "richedit/textbuilder.h"
@@ -9,8 +10,6 @@
 #include "ui/fonts.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -283,94 +282,6 @@ struct RichEdit::Scratch {
     QImage image{1, 1, QImage::Format_ARGB32_Premultiplied};
     QPainter painter{&image};
 };
-
-// What a screen reader reads: the logical text, with positions as the box
-// counts them, no break at an internal cut.
-class RichEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit RichEditAccessible(RichEdit* edit)
-        : QAccessibleWidget(edit, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.multiLine = true;
-        s.selectableText = true;
-        s.editable = !edit()->isReadOnly();
-        s.readOnly = edit()->isReadOnly();
-        return s;
-    }
-    QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Value ? logical() : QAccessibleWidget::text(t);
-    }
-
-    void selection(int index, int* start, int* end) const override {
-        *start = *end = 0;
-        if (index == 0 && edit()->textCursor().hasSelection()) {
-            *start = edit()->selStart();
-            *end = *start + edit()->selLength();
-        }
-    }
-    int selectionCount() const override { return edit()->textCursor().hasSelection() ? 1 : 0; }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int index) override {
-        if (index == 0)
-            edit()->setSelection(cursorPosition(), 0);
-    }
-    void setSelection(int, int start, int end) override {
-        edit()->setSelection(start, end - start);
-    }
-    int cursorPosition() const override {
-        return edit()->toLogical(edit()->textCursor().position());
-    }
-    void setCursorPosition(int position) override { edit()->setSelection(position, 0); }
-    QString text(int start, int end) const override { return logical().mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(logical().size()); }
-    QRect characterRect(int offset) const override {
-        QTextCursor c(edit()->document());
-        c.setPosition(edit()->toDocument(offset));
-        const QRect r = edit()->cursorRect(c);
-        return QRect(edit()->viewport()->mapToGlobal(r.topLeft()), r.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        const QPoint at = edit()->viewport()->mapFromGlobal(point);
-        return edit()->toLogical(edit()->cursorForPosition(at).position());
-    }
-    void scrollToSubstring(int start, int end) override {
-        edit()->setSelection(start, end - start);
-    }
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
-        return {};
-    }
-
-private:
-    RichEdit* edit() const { return static_cast<RichEdit*>(widget()); }
-    // Built once per change of the content: readers ask for pieces often.
-    const QString& logical() const {
-        if (m_at != edit()->changeCount() || !m_valid) {
-            m_text = edit()->logicalText();
-            m_at = edit()->changeCount();
-            m_valid = true;
-        }
-        return m_text;
-    }
-    mutable QString m_text;
-    mutable std::uint64_t m_at = 0;
-    mutable bool m_valid = false;
-};
-
-namespace {
-
-QAccessibleInterface* richEditAccessible(RichEdit* edit) {
-    return new RichEditAccessible(edit);
-}
-
-} // namespace
 
 RichEdit::RichEdit(QWidget* parent)
     : QTextEdit(parent), m_keptGlyphs(std::make_shared<std::vector<KeptGlyphs*>>()) {

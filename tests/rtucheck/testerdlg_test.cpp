@@ -2,11 +2,13 @@
 #include "rtucheck/testerapp.h"
 #include "rtucheck/testerdlg.h"
 
+#include "gui/accessibility.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 #include "modbusslave.h"
 #include "ui/application.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -627,6 +629,7 @@ TEST_F(RtuTesterDialog, OnlyExitWithTheFocusEscAndTheCloseBoxEndTheDialog) {
             if (item->data().toUInt() == platform::ui::SysCommand::Close)
                 item->trigger();
         }
+        QCoreApplication::processEvents(); // the command runs after the menu's call
     }));
     EXPECT_FALSE(ended([](CTesterDlg& d) {
         QTest::keyClick(d.control(1002), Qt::Key_Return); // Enter in the baud box
@@ -723,9 +726,11 @@ TEST_F(RtuTesterDialog, TheAboutItemOpensTheAboutBoxOverTheDialog) {
     dlg->systemMenu()->hide();
 
     bool checked = false;
-    QTimer::singleShot(0, [&] {
+    QTimer watch; // the command runs once the menu's call has returned
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(about, nullptr);
+        if (!about || checked)
+            return;
         EXPECT_EQ(about->windowTitle(), QStringLiteral("關於 rtucheck"));
         EXPECT_EQ(child<QLabel>(about, "aboutVersion")->text(), "rtucheck Version 1.0");
         EXPECT_EQ(child<QPushButton>(about, "aboutOk")->text(), QStringLiteral("確定"));
@@ -736,9 +741,57 @@ TEST_F(RtuTesterDialog, TheAboutItemOpensTheAboutBoxOverTheDialog) {
         checked = true;
         QTest::keyClick(about, Qt::Key_Escape);
     });
+    watch.start(20);
     dlg->systemMenu()->actions().back()->trigger();
-    EXPECT_TRUE(checked);
+    EXPECT_TRUE(testgui::waitUntil([&] { return checked; }, 15000));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A screen reader meets the open system menu in the dialog, hears the
+// command the menu stands on when the key opened it, and chooses one.
+TEST_F(RtuTesterDialog, AScreenReaderReadsAndChoosesTheSystemMenusCommands) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dlg.get());
+    const int controls = window->childCount();
+    QTest::keyClick(dlg.get(), Qt::Key_Space, Qt::AltModifier);
+    ASSERT_TRUE(dlg->systemMenu()->isVisible());
+    ASSERT_EQ(window->childCount(), controls + 1);
+    QAccessibleInterface* menu = window->child(controls);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(window->indexOfChild(menu), controls);
+    const QStringList items = testgui::childNames(menu);
+    EXPECT_EQ(items.back(), QStringLiteral("關於 rtucheck(A)..."));
+    // The first command that can run: Restore cannot, the window is normal.
+    QAccessibleInterface* move = menu->child(items.indexOf(QStringLiteral("移動(M)")));
+    EXPECT_TRUE(move->state().focused);
+    EXPECT_TRUE(menu->child(0)->state().disabled);
+
+    QAccessibleInterface* about = menu->child(static_cast<int>(items.size()) - 1);
+    ASSERT_NE(about->actionInterface(), nullptr);
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (!box || shown)
+            return;
+        shown = true;
+        EXPECT_FALSE(dlg->systemMenu()->isVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    watch.start(20);
+    // The press returns before the box it opens runs: a tool that pressed
+    // it is not held until the box is closed.
+    about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(testgui::waitUntil([&] { return shown; }));
+    EXPECT_TRUE(testgui::waitUntil([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(window->childCount(), controls); // closed, gone from the dialog
+
+    // Opened by the mouse the menu stands on nothing until the user moves.
+    dlg->openSystemMenu(dlg->mapToGlobal(QPoint(4, 4)));
+    ASSERT_EQ(window->childCount(), controls + 1);
+    EXPECT_EQ(dlg->systemMenu()->activeAction(), nullptr);
+    dlg->systemMenu()->hide();
 }
 
 TEST_F(RtuTesterDialog, TheAboutBoxEndsByEnterEscItsButtonOrItsCloseBox) {

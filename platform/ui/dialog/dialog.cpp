@@ -1,5 +1,8 @@
 #include "dialog.h"
 
+#include "ui/accessiblefactory.h"
+
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -30,6 +33,57 @@ const StandardItem kStandardItems[] = {
     {SysCommand::Close, "關閉(&C)\tAlt+F4"},
 };
 
+// Qt lists no popup window among the accessible children of a window or of
+// the application, so the stand-in system menu would reach the
+// accessibility bus only through its events. While open it is the dialog's
+// last child, as a menu of a menu bar hangs below its item, so that a screen
+// reader or a test driver finds its commands in the dialog.
+class DialogAccessible : public QAccessibleWidget {
+public:
+    explicit DialogAccessible(Dialog* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
+
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + (menuOpen() ? 1 : 0);
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (menuOpen() && index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(menu());
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (menuOpen() && child && child->object() == menu())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QMenu* menu() const { return static_cast<Dialog*>(widget())->systemMenu(); }
+    bool menuOpen() const { return menu()->isVisible(); }
+};
+
+QAccessibleInterface* dialogAccessible(Dialog* dialog) {
+    return new DialogAccessible(dialog);
+}
+
+// Tells assistive tools that the dialog's children changed when its system
+// menu opens or closes.
+class MenuWatch : public QObject {
+public:
+    MenuWatch(QMenu* menu, QWidget* dialog) : QObject(menu), m_dialog(dialog) {
+        menu->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && QAccessible::isActive()) {
+            QAccessibleEvent changed(m_dialog, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&changed);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_dialog;
+};
+
 } // namespace
 
 void setHelpHandler(HelpHandler handler) {
@@ -38,7 +92,9 @@ void setHelpHandler(HelpHandler handler) {
 
 Dialog::Dialog(int templateId, QWidget* parent)
     : QDialog(parent), m_templateId(templateId), m_systemMenu(new QMenu(this)) {
+    installAccessibleFactory<Dialog, dialogAccessible>();
     m_systemMenu->setObjectName(QStringLiteral("systemMenu"));
+    new MenuWatch(m_systemMenu, this);
     for (const auto& item : kStandardItems) {
         if (!item.text) {
             m_systemMenu->addSeparator();
@@ -101,6 +157,14 @@ bool Dialog::updateData(bool saveAndValidate) {
 
 void Dialog::openSystemMenu() {
     openSystemMenu(mapToGlobal(QPoint(0, 0)));
+    // Opened by its key, the menu stands on its first command, as a menu
+    // bar's menu opened by its key does, and a screen reader reads it out.
+    for (QAction* action : m_systemMenu->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            m_systemMenu->setActiveAction(action);
+            break;
+        }
+    }
 }
 
 void Dialog::openSystemMenu(const QPoint& globalPos) {
@@ -114,7 +178,12 @@ void Dialog::appendSystemMenuSeparator() {
 void Dialog::appendSystemMenuItem(unsigned command, const AnsiString& text) {
     QAction* action = m_systemMenu->addAction(toQString(text));
     action->setData(command);
-    connect(action, &QAction::triggered, this, [this, command] { onSysCommand(command, 0); });
+    // The command runs once the call that chose it has returned: an
+    // assistive tool's press of the item gets its answer at once, not when
+    // a box that the command opens is closed.
+    connect(
+        action, &QAction::triggered, this, [this, command] { onSysCommand(command, 0); },
+        Qt::QueuedConnection);
 }
 
 void Dialog::refreshSystemMenu() {
