@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 using platform::ansi;
@@ -37,6 +39,14 @@ using testgui::waitUntil;
 
 QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
+}
+
+// The lines, each ended by CR LF.
+std::string crlfLines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
 }
 
 QStringList items(const QComboBox* box) {
@@ -68,8 +78,11 @@ protected:
         file.write(text);
     }
     QString settingsText() {
+        return QString::fromLocal8Bit(QByteArray::fromStdString(settingsBytes()));
+    }
+    std::string settingsBytes() {
         QFile file(dir.filePath("chanpatrol.INI"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
     // Creates and shows the window; the port opens at first show.
     void start() {
@@ -562,6 +575,68 @@ TEST_F(PatrolConsole, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey
                                  "types",   "Baud",        "Parity",  "DataBits", "StopBits"}));
     EXPECT_TRUE(written.contains("Baud=6"));
     EXPECT_TRUE(written.contains("types=0"));
+}
+
+// The file a close writes, to the byte, and what the next start makes of it:
+// first with no file at all, then over a file that holds only the window's
+// rectangle and a caption, with every control off its default.
+TEST_F(PatrolConsole, CloseWritesEveryKeyToTheByteAndTheNextStartReadsThemBack) {
+    start();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(settingsBytes(),
+              crlfLines({"[Form]",    "Top=100",     "Left=100",
+                         "Width=685", "Height=562",  "Caption=" + ansi("Velmor仪器多路巡检"),
+                         "",          "[parameter]", "InitMax=0",
+                         "HexGet=0",  "StopShow=0",  "Clear=1",
+                         "Show=0",    "hexSend=0",   "Interval=1000",
+                         "ComNum=0",  "types=0",     "Baud=6",
+                         "Parity=2",  "DataBits=3",  "StopBits=0"}));
+    form.reset();
+
+    const std::string seed =
+        crlfLines({"[Form]", "Top=10", "Left=20", "Width=700", "Height=580", "Caption=hand made"});
+    writeSettings(seed.c_str());
+    start();
+    // The form is made anew at each start: its controls are looked up each time.
+    const auto flags = [&] {
+        return std::array<QCheckBox*, 4>{form->cb_hexget, form->cb_stopshow, form->cb_show,
+                                         form->cb_hexsend};
+    };
+    for (QCheckBox* box : flags())
+        box->setChecked(true);
+    form->cb_clean->setChecked(false);
+    form->Edt_Interval->setText("250");
+    const auto lists = [&] {
+        return std::array<QComboBox*, 6>{form->cb_comnum, form->cb_type, form->cb_bt,
+                                         form->cb_parity, form->cb_data, form->cb_stop};
+    };
+    const int picked[] = {3, 1, 7, 4, 1, 1};
+    for (int i = 0; i < 6; ++i)
+        lists()[i]->setCurrentIndex(picked[i]);
+    EXPECT_TRUE(form->close());
+    // The caption is the program's title whatever the file said.
+    const std::string written =
+        crlfLines({"[Form]", "Top=10", "Left=20", "Width=700", "Height=580",
+                   "Caption=" + ansi("Velmor仪器多路巡检")}) +
+        crlfLines({"", "[parameter]", "InitMax=0", "HexGet=1", "StopShow=1", "Clear=0", "Show=1",
+                   "hexSend=1", "Interval=250", "ComNum=3", "types=1", "Baud=7", "Parity=4",
+                   "DataBits=1", "StopBits=1"});
+    EXPECT_EQ(settingsBytes(), written);
+    form.reset();
+
+    start();
+    EXPECT_EQ(form->outerBounds(), QRect(20, 10, 700, 580));
+    EXPECT_EQ(platform::toQString(form->caption()), u("Velmor仪器多路巡检"));
+    for (QCheckBox* box : flags())
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(form->cb_clean->isChecked());
+    EXPECT_EQ(form->Edt_Interval->text(), "250");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(lists()[i]->currentIndex(), picked[i]) << lists()[i]->objectName().toStdString();
+    EXPECT_EQ(items(form->ComboBox1), kGroups48);
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(settingsBytes(), written);
 }
 
 TEST_F(PatrolConsole, StoredTypesAndBaudsSelectTheirItemsOrNone) {

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,6 +48,14 @@ using testgui::waitUntil;
 
 QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
+}
+
+// The lines, each ended by CR LF.
+std::string crlfLines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
 }
 
 class MainForm : public ::testing::Test {
@@ -67,8 +76,11 @@ protected:
         file.write(text);
     }
     QString settingsText() {
+        return QString::fromLocal8Bit(QByteArray::fromStdString(settingsBytes()));
+    }
+    std::string settingsBytes() {
         QFile file(dir.filePath("portlook.INI"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
 
     // Creates and shows the window; the port opens at first show.
@@ -449,6 +461,69 @@ TEST_F(MainForm, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey) {
                                  "DataBits",  "StopBits"}));
     EXPECT_TRUE(written.contains("Clear=1"));
     EXPECT_TRUE(written.contains("Baud=6"));
+}
+
+// The file a close writes, to the byte, and what the next start makes of it:
+// first with no file at all, then over a file that holds only the window's
+// rectangle and a caption, with every control off its default.
+TEST_F(MainForm, CloseWritesEveryKeyToTheByteAndTheNextStartReadsThemBack) {
+    start();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(settingsBytes(),
+              crlfLines({"[Form]",     "Top=100",     "Left=100",
+                         "Width=670",  "Height=490",  "Caption=" + ansi("TRAVO串口通信控制器"),
+                         "",           "[parameter]", "InitMax=0",
+                         "HexGet=0",   "EnterSend=0", "AddCenter=0",
+                         "ShowSend=0", "StopShow=0",  "Clear=1",
+                         "Show=0",     "hexSend=0",   "Interval=1000",
+                         "ComNum=0",   "Baud=6",      "Parity=2",
+                         "DataBits=3", "StopBits=0"}));
+    form.reset();
+
+    const std::string seed =
+        crlfLines({"[Form]", "Top=20", "Left=30", "Width=680", "Height=500", "Caption=hand made"});
+    writeSettings(seed.c_str());
+    start();
+    // The form is made anew at each start: its controls are looked up each time.
+    const auto flags = [&] {
+        return std::array<QCheckBox*, 7>{form->CB_HexGet,   form->CB_EnterSend, form->CB_AddCenter,
+                                         form->CB_ShowSend, form->CB_StopShow,  form->CB_Show,
+                                         form->CB_hexSend};
+    };
+    for (QCheckBox* box : flags())
+        box->setChecked(true);
+    form->CB_Clear->setChecked(false);
+    form->Edt_Interval->setText("250");
+    const auto lists = [&] {
+        return std::array<QComboBox*, 5>{form->CB_ComNum, form->CB_Baud, form->CB_Parity,
+                                         form->CB_DataBits, form->CB_StopBits};
+    };
+    const int picked[] = {3, 10, 4, 1, 1};
+    for (int i = 0; i < 5; ++i)
+        lists()[i]->setCurrentIndex(picked[i]);
+    EXPECT_TRUE(form->close());
+    // The caption is the program's title whatever the file said.
+    const std::string written =
+        crlfLines({"[Form]", "Top=20", "Left=30", "Width=680", "Height=500",
+                   "Caption=" + ansi("TRAVO串口通信控制器")}) +
+        crlfLines({"", "[parameter]", "InitMax=0", "HexGet=1", "EnterSend=1", "AddCenter=1",
+                   "ShowSend=1", "StopShow=1", "Clear=0", "Show=1", "hexSend=1", "Interval=250",
+                   "ComNum=3", "Baud=10", "Parity=4", "DataBits=1", "StopBits=1"});
+    EXPECT_EQ(settingsBytes(), written);
+    form.reset();
+
+    start();
+    EXPECT_EQ(form->outerBounds(), QRect(30, 20, 680, 500));
+    EXPECT_EQ(platform::toQString(form->caption()), u("TRAVO串口通信控制器"));
+    for (QCheckBox* box : flags())
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(form->CB_Clear->isChecked());
+    EXPECT_EQ(form->Edt_Interval->text(), "250");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(lists()[i]->currentIndex(), picked[i]) << lists()[i]->objectName().toStdString();
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(settingsBytes(), written);
 }
 
 TEST_F(MainForm, OddStoredValuesReadAsTheProfileRulesSay) {
