@@ -11,9 +11,6 @@
 
 namespace portlook {
 
-// 0-15 for 0-9, a-f, A-F; -1 for any other byte.
-int hexDigitValue(char c);
-
 // Blanks, LF and CR removed wherever they stand.
 std::string withoutBlanks(std::string_view text);
 
