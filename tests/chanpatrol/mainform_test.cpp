@@ -6,6 +6,7 @@
 
 #include "comm/comport.h"
 #include "gui/accessibility.h"
+#include "gui/consolewindowtest.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 #include "ptypair.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -34,20 +34,10 @@ using platform::ansi;
 using serialtest::Bytes;
 using testgui::choose;
 using testgui::click;
+using testgui::crlfLines;
 using testgui::setChecked;
+using testgui::u;
 using testgui::waitUntil;
-
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-// The lines, each ended by CR LF.
-std::string crlfLines(std::initializer_list<std::string> lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 QStringList items(const QComboBox* box) {
     QStringList list;
@@ -63,47 +53,15 @@ const QStringList kGroups48{"0", "1", "2", "3", "4", "5"};
 const int kWorked[16] = {-32767, -32767, 8494,   -32767, -32767, -13007, 4489,   175,
                          -10000, -10000, -18952, -32767, -32767, -32767, -10151, 4096};
 
-class PatrolConsole : public ::testing::Test {
+class PatrolConsole : public testgui::ConsoleWindowTest<chanpatrol::Tmainform, chanpatrol::Tabout> {
 protected:
-    void SetUp() override {
-        pty.mapTo(1);
-        platform::ui::setApplicationTitle(ansi("Velmor仪器多路巡检"));
-        programPath = dir.filePath("chanpatrol");
-    }
-    void TearDown() override { form.reset(); }
+    PatrolConsole() : ConsoleWindowTest("chanpatrol", "Velmor仪器多路巡检") {}
 
-    void writeSettings(const char* text) {
-        QFile file(dir.filePath("chanpatrol.INI"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QString settingsText() {
-        return QString::fromLocal8Bit(QByteArray::fromStdString(settingsBytes()));
-    }
-    std::string settingsBytes() {
-        QFile file(dir.filePath("chanpatrol.INI"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    }
-    // Creates and shows the window; the port opens at first show.
-    void start() {
-        form = std::make_unique<chanpatrol::Tmainform>(programPath);
-        about = std::make_unique<chanpatrol::Tabout>();
-        form->setAboutBox(about.get());
-        form->show();
-    }
-    QString panel(int i) { return platform::toQString(form->StatusBar1->panelText(i)); }
     QStringList values() {
         QStringList lines;
         for (int i = 0; i < form->memo_show->lineCount(); ++i)
             lines << platform::toQString(form->memo_show->line(i));
         return lines;
-    }
-    // The device's bytes, in one write; returns once the window counted them.
-    void deviceSends(const Bytes& bytes) {
-        const std::int32_t after = form->state.RxCount + static_cast<std::int32_t>(bytes.size());
-        ASSERT_TRUE(pty.writeAll(bytes));
-        ASSERT_TRUE(waitUntil([&] { return form->state.RxCount == after; }, 3000));
-        testgui::spin(20);
     }
     void query(const char* unit, const char* group) {
         form->Edit3->setText(QString::fromLatin1(unit));
@@ -116,13 +74,6 @@ protected:
             lines << u(label).arg(first + i) + QString::number(numbers[i]);
         return lines;
     }
-
-    serialtest::PtyPair pty;
-    QTemporaryDir dir;
-    QString programPath;
-    testgui::MessageRecorder boxes;
-    std::unique_ptr<chanpatrol::Tmainform> form;
-    std::unique_ptr<chanpatrol::Tabout> about;
 };
 
 // ------------------------------------------------------------ queries
@@ -579,64 +530,39 @@ TEST_F(PatrolConsole, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey
 
 // The file a close writes, to the byte, and what the next start makes of it:
 // first with no file at all, then over a file that holds only the window's
-// rectangle and a caption, with every control off its default.
+// rectangle and a caption, with every control off its default. The caption
+// is the program's title whatever the file said.
 TEST_F(PatrolConsole, CloseWritesEveryKeyToTheByteAndTheNextStartReadsThemBack) {
-    start();
-    EXPECT_TRUE(form->close());
-    EXPECT_EQ(settingsBytes(),
-              crlfLines({"[Form]",    "Top=100",     "Left=100",
-                         "Width=685", "Height=562",  "Caption=" + ansi("Velmor仪器多路巡检"),
-                         "",          "[parameter]", "InitMax=0",
-                         "HexGet=0",  "StopShow=0",  "Clear=1",
-                         "Show=0",    "hexSend=0",   "Interval=1000",
-                         "ComNum=0",  "types=0",     "Baud=6",
-                         "Parity=2",  "DataBits=3",  "StopBits=0"}));
+    const std::string caption = "Caption=" + ansi("Velmor仪器多路巡检");
+    expectWrittenAndReadBack(
+        {},
+        crlfLines({"[Form]",   "Top=100",     "Left=100",      "Width=685", "Height=562", caption,
+                   "",         "[parameter]", "InitMax=0",     "HexGet=0",  "StopShow=0", "Clear=1",
+                   "Show=0",   "hexSend=0",   "Interval=1000", "ComNum=0",  "types=0",    "Baud=6",
+                   "Parity=2", "DataBits=3",  "StopBits=0"}));
     form.reset();
 
-    const std::string seed =
-        crlfLines({"[Form]", "Top=10", "Left=20", "Width=700", "Height=580", "Caption=hand made"});
-    writeSettings(seed.c_str());
-    start();
-    // The form is made anew at each start: its controls are looked up each time.
-    const auto flags = [&] {
-        return std::array<QCheckBox*, 4>{form->cb_hexget, form->cb_stopshow, form->cb_show,
-                                         form->cb_hexsend};
-    };
-    for (QCheckBox* box : flags())
-        box->setChecked(true);
-    form->cb_clean->setChecked(false);
-    form->Edt_Interval->setText("250");
-    const auto lists = [&] {
-        return std::array<QComboBox*, 6>{form->cb_comnum, form->cb_type, form->cb_bt,
-                                         form->cb_parity, form->cb_data, form->cb_stop};
-    };
-    const int picked[] = {3, 1, 7, 4, 1, 1};
-    for (int i = 0; i < 6; ++i)
-        lists()[i]->setCurrentIndex(picked[i]);
-    EXPECT_TRUE(form->close());
-    // The caption is the program's title whatever the file said.
-    const std::string written =
-        crlfLines({"[Form]", "Top=10", "Left=20", "Width=700", "Height=580",
-                   "Caption=" + ansi("Velmor仪器多路巡检")}) +
-        crlfLines({"", "[parameter]", "InitMax=0", "HexGet=1", "StopShow=1", "Clear=0", "Show=1",
-                   "hexSend=1", "Interval=250", "ComNum=3", "types=1", "Baud=7", "Parity=4",
-                   "DataBits=1", "StopBits=1"});
-    EXPECT_EQ(settingsBytes(), written);
-    form.reset();
-
-    start();
-    EXPECT_EQ(form->outerBounds(), QRect(20, 10, 700, 580));
-    EXPECT_EQ(platform::toQString(form->caption()), u("Velmor仪器多路巡检"));
-    for (QCheckBox* box : flags())
-        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
-    EXPECT_FALSE(form->cb_clean->isChecked());
-    EXPECT_EQ(form->Edt_Interval->text(), "250");
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(lists()[i]->currentIndex(), picked[i]) << lists()[i]->objectName().toStdString();
+    writeSettings(
+        crlfLines({"[Form]", "Top=10", "Left=20", "Width=700", "Height=580", "Caption=hand made"})
+            .c_str());
+    expectWrittenAndReadBack(
+        {{"cb_hexget", 1},
+         {"cb_stopshow", 1},
+         {"cb_clean", 0},
+         {"cb_show", 1},
+         {"cb_hexsend", 1},
+         {"Edt_Interval", 250},
+         {"cb_comnum", 3},
+         {"cb_type", 1},
+         {"cb_bt", 7},
+         {"cb_parity", 4},
+         {"cb_data", 1},
+         {"cb_stop", 1}},
+        crlfLines({"[Form]",   "Top=10",      "Left=20",      "Width=700", "Height=580", caption,
+                   "",         "[parameter]", "InitMax=0",    "HexGet=1",  "StopShow=1", "Clear=0",
+                   "Show=1",   "hexSend=1",   "Interval=250", "ComNum=3",  "types=1",    "Baud=7",
+                   "Parity=4", "DataBits=1",  "StopBits=1"}));
     EXPECT_EQ(items(form->ComboBox1), kGroups48);
-    EXPECT_FALSE(form->isMaximized());
-    EXPECT_TRUE(form->close());
-    EXPECT_EQ(settingsBytes(), written);
 }
 
 TEST_F(PatrolConsole, StoredTypesAndBaudsSelectTheirItemsOrNone) {

@@ -5,6 +5,7 @@
 
 #include "comm/comport.h"
 #include "gui/accessibility.h"
+#include "gui/consolewindowtest.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
 #include "modbusslave.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -43,62 +43,18 @@ namespace {
 using platform::ansi;
 using serialtest::Bytes;
 using testgui::click;
+using testgui::crlfLines;
 using testgui::setChecked;
+using testgui::u;
 using testgui::waitUntil;
 
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-// The lines, each ended by CR LF.
-std::string crlfLines(std::initializer_list<std::string> lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
-class MainForm : public ::testing::Test {
+class MainForm : public testgui::ConsoleWindowTest<portlook::TMainForm, portlook::TAboutBox> {
 protected:
-    void SetUp() override {
-        pty.mapTo(1);
-        platform::ui::setApplicationTitle(ansi("TRAVO串口通信控制器"));
-        programPath = dir.filePath("portlook");
-    }
-    void TearDown() override {
-        platform::ui::setFileDialogHandler({});
-        platform::ComPort::setPortPrompt({});
-    }
+    MainForm() : ConsoleWindowTest("portlook", "TRAVO串口通信控制器") {}
 
-    void writeSettings(const char* text) {
-        QFile file(dir.filePath("portlook.INI"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QString settingsText() {
-        return QString::fromLocal8Bit(QByteArray::fromStdString(settingsBytes()));
-    }
-    std::string settingsBytes() {
-        QFile file(dir.filePath("portlook.INI"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    }
-
-    // Creates and shows the window; the port opens at first show.
-    void start() {
-        form = std::make_unique<portlook::TMainForm>(programPath);
-        about = std::make_unique<portlook::TAboutBox>();
-        form->setAboutBox(about.get());
-        form->show();
-    }
-    QString panel(int i) { return platform::toQString(form->StatusBar->panelText(i)); }
     void sendArea(const char* utf8) { form->SendMemo->setText(ansi(utf8)); }
     Bytes sent(std::size_t n) { return pty.readExactly(n, 3000); }
     QString view(platform::RichEdit* edit) { return platform::toQString(edit->text()); }
-    void deviceSends(const Bytes& bytes, std::int32_t rxAfter) {
-        ASSERT_TRUE(pty.writeAll(bytes));
-        ASSERT_TRUE(waitUntil([&] { return form->state.RxCount == rxAfter; }, 3000));
-        testgui::spin(20);
-    }
     // Sends a register read of n registers in hexadecimal mode.
     void requestRegisters(const char* request, std::size_t frameBytes) {
         setChecked(form->CB_hexSend, true);
@@ -107,13 +63,6 @@ protected:
         ASSERT_EQ(sent(frameBytes).size(), frameBytes);
         click(form->Btn_CountReset);
     }
-
-    serialtest::PtyPair pty;
-    QTemporaryDir dir;
-    QString programPath;
-    testgui::MessageRecorder boxes;
-    std::unique_ptr<portlook::TMainForm> form;
-    std::unique_ptr<portlook::TAboutBox> about;
 };
 
 // ------------------------------------------------------------ send path
@@ -465,65 +414,42 @@ TEST_F(MainForm, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey) {
 
 // The file a close writes, to the byte, and what the next start makes of it:
 // first with no file at all, then over a file that holds only the window's
-// rectangle and a caption, with every control off its default.
+// rectangle and a caption, with every control off its default. The caption
+// is the program's title whatever the file said.
 TEST_F(MainForm, CloseWritesEveryKeyToTheByteAndTheNextStartReadsThemBack) {
-    start();
-    EXPECT_TRUE(form->close());
-    EXPECT_EQ(settingsBytes(),
-              crlfLines({"[Form]",     "Top=100",     "Left=100",
-                         "Width=670",  "Height=490",  "Caption=" + ansi("TRAVO串口通信控制器"),
-                         "",           "[parameter]", "InitMax=0",
-                         "HexGet=0",   "EnterSend=0", "AddCenter=0",
-                         "ShowSend=0", "StopShow=0",  "Clear=1",
-                         "Show=0",     "hexSend=0",   "Interval=1000",
-                         "ComNum=0",   "Baud=6",      "Parity=2",
-                         "DataBits=3", "StopBits=0"}));
+    const std::string caption = "Caption=" + ansi("TRAVO串口通信控制器");
+    expectWrittenAndReadBack(
+        {},
+        crlfLines(
+            {"[Form]",     "Top=100",     "Left=100",  "Width=670",  "Height=490",  caption,
+             "",           "[parameter]", "InitMax=0", "HexGet=0",   "EnterSend=0", "AddCenter=0",
+             "ShowSend=0", "StopShow=0",  "Clear=1",   "Show=0",     "hexSend=0",   "Interval=1000",
+             "ComNum=0",   "Baud=6",      "Parity=2",  "DataBits=3", "StopBits=0"}));
     form.reset();
 
-    const std::string seed =
-        crlfLines({"[Form]", "Top=20", "Left=30", "Width=680", "Height=500", "Caption=hand made"});
-    writeSettings(seed.c_str());
-    start();
-    // The form is made anew at each start: its controls are looked up each time.
-    const auto flags = [&] {
-        return std::array<QCheckBox*, 7>{form->CB_HexGet,   form->CB_EnterSend, form->CB_AddCenter,
-                                         form->CB_ShowSend, form->CB_StopShow,  form->CB_Show,
-                                         form->CB_hexSend};
-    };
-    for (QCheckBox* box : flags())
-        box->setChecked(true);
-    form->CB_Clear->setChecked(false);
-    form->Edt_Interval->setText("250");
-    const auto lists = [&] {
-        return std::array<QComboBox*, 5>{form->CB_ComNum, form->CB_Baud, form->CB_Parity,
-                                         form->CB_DataBits, form->CB_StopBits};
-    };
-    const int picked[] = {3, 10, 4, 1, 1};
-    for (int i = 0; i < 5; ++i)
-        lists()[i]->setCurrentIndex(picked[i]);
-    EXPECT_TRUE(form->close());
-    // The caption is the program's title whatever the file said.
-    const std::string written =
-        crlfLines({"[Form]", "Top=20", "Left=30", "Width=680", "Height=500",
-                   "Caption=" + ansi("TRAVO串口通信控制器")}) +
-        crlfLines({"", "[parameter]", "InitMax=0", "HexGet=1", "EnterSend=1", "AddCenter=1",
-                   "ShowSend=1", "StopShow=1", "Clear=0", "Show=1", "hexSend=1", "Interval=250",
-                   "ComNum=3", "Baud=10", "Parity=4", "DataBits=1", "StopBits=1"});
-    EXPECT_EQ(settingsBytes(), written);
-    form.reset();
-
-    start();
-    EXPECT_EQ(form->outerBounds(), QRect(30, 20, 680, 500));
-    EXPECT_EQ(platform::toQString(form->caption()), u("TRAVO串口通信控制器"));
-    for (QCheckBox* box : flags())
-        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
-    EXPECT_FALSE(form->CB_Clear->isChecked());
-    EXPECT_EQ(form->Edt_Interval->text(), "250");
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(lists()[i]->currentIndex(), picked[i]) << lists()[i]->objectName().toStdString();
-    EXPECT_FALSE(form->isMaximized());
-    EXPECT_TRUE(form->close());
-    EXPECT_EQ(settingsBytes(), written);
+    writeSettings(
+        crlfLines({"[Form]", "Top=20", "Left=30", "Width=680", "Height=500", "Caption=hand made"})
+            .c_str());
+    expectWrittenAndReadBack(
+        {{"CB_HexGet", 1},
+         {"CB_EnterSend", 1},
+         {"CB_AddCenter", 1},
+         {"CB_ShowSend", 1},
+         {"CB_StopShow", 1},
+         {"CB_Clear", 0},
+         {"CB_Show", 1},
+         {"CB_hexSend", 1},
+         {"Edt_Interval", 250},
+         {"CB_ComNum", 3},
+         {"CB_Baud", 10},
+         {"CB_Parity", 4},
+         {"CB_DataBits", 1},
+         {"CB_StopBits", 1}},
+        crlfLines(
+            {"[Form]",     "Top=20",      "Left=30",   "Width=680",  "Height=500",  caption,
+             "",           "[parameter]", "InitMax=0", "HexGet=1",   "EnterSend=1", "AddCenter=1",
+             "ShowSend=1", "StopShow=1",  "Clear=0",   "Show=1",     "hexSend=1",   "Interval=250",
+             "ComNum=3",   "Baud=10",     "Parity=4",  "DataBits=1", "StopBits=1"}));
 }
 
 TEST_F(MainForm, OddStoredValuesReadAsTheProfileRulesSay) {
