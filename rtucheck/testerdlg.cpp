@@ -74,7 +74,8 @@ CTesterDlg::CTesterDlg(QWidget* parent)
     bindHandlers();
 }
 
-// Ports and the timer are left as they are: the program ends right after.
+// Nothing is closed by hand: an open port's handle goes with its record, and
+// the line closes with it (~SerialLine); the timer goes with the dialog.
 CTesterDlg::~CTesterDlg() = default;
 
 void CTesterDlg::createControls() {
