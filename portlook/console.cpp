@@ -151,6 +151,31 @@ void Console::addTxCount(std::int64_t characters) {
     m_c.statusBar->setPanelText(1, ansi("发送：") + platform::intToStr(m_counters.TxCount));
 }
 
+void Console::receiveEvent(platform::ComPort& port, std::uint16_t msg, std::uint16_t count,
+                           ReplyAccumulator& reply, const std::function<void()>& decode) {
+    if (msg != platform::ComPort::TriggerAvail)
+        return;
+    try {
+        AnsiString chunk;
+        std::int32_t bytes = 0;
+        try {
+            chunk = readReceived(port, count, m_c.hexGet->isChecked(), bytes);
+        } catch (...) {
+            // The bytes read so far stay counted, as they were counted one
+            // by one; the rest of the event is skipped.
+            addRxCount(bytes, false);
+            reply.add({}, bytes);
+            throw;
+        }
+        addRxCount(bytes);
+        reply.add(chunk, bytes);
+        diff(chunk);
+        decode();
+    } catch (...) {
+        // Every failure of the receive handler is dropped silently.
+    }
+}
+
 AnsiString Console::readReceived(platform::ComPort& port, int count, bool hex,
                                  std::int32_t& taken) {
     // One take of the whole event.

@@ -1,3 +1,5 @@
+// Shared by portlook and chanpatrol: a change here changes both windows.
+//
 // Hexadecimal text of the send path: which characters count, how the text is
 // cut into chunks and how digit pairs become bytes. Texts are code-page bytes.
 #pragma once
