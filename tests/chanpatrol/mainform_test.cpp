@@ -516,14 +516,11 @@ TEST_F(PatrolConsole, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey
 
     EXPECT_TRUE(form->close());
     const QString written = settingsText();
-    QStringList keys;
-    for (const QString& line : written.split('\n'))
-        if (!line.trimmed().isEmpty())
-            keys << line.trimmed().section('=', 0, 0);
-    EXPECT_EQ(keys, QStringList({"[Form]",  "Top",         "Left",    "Width",    "Height",
-                                 "Caption", "[parameter]", "InitMax", "HexGet",   "StopShow",
-                                 "Clear",   "Show",        "hexSend", "Interval", "ComNum",
-                                 "types",   "Baud",        "Parity",  "DataBits", "StopBits"}));
+    EXPECT_EQ(settingsKeys(),
+              QStringList({"[Form]",  "Top",         "Left",    "Width",    "Height",
+                           "Caption", "[parameter]", "InitMax", "HexGet",   "StopShow",
+                           "Clear",   "Show",        "hexSend", "Interval", "ComNum",
+                           "types",   "Baud",        "Parity",  "DataBits", "StopBits"}));
     EXPECT_TRUE(written.contains("Baud=6"));
     EXPECT_TRUE(written.contains("types=0"));
 }
@@ -612,11 +609,7 @@ TEST_F(PatrolConsole, ACloseWithLettersInTheIntervalKeepsTheWindowOpen) {
 }
 
 TEST_F(PatrolConsole, AWindowClosedMaximizedComesBackMaximized) {
-    writeSettings("[parameter]\r\nInitMax=1\r\n");
-    start();
-    EXPECT_TRUE(form->isMaximized());
-    EXPECT_TRUE(form->close());
-    EXPECT_TRUE(settingsText().contains("InitMax=1"));
+    expectMaximizedComesBackMaximized();
 }
 
 // ------------------------------------------------------------ window

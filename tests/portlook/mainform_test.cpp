@@ -399,15 +399,12 @@ TEST_F(MainForm, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey) {
     EXPECT_TRUE(form->ComPort1->isOpen());
     EXPECT_TRUE(form->close());
     const QString written = settingsText();
-    QStringList keys;
-    for (const QString& line : written.split('\n'))
-        if (!line.trimmed().isEmpty())
-            keys << line.trimmed().section('=', 0, 0);
-    EXPECT_EQ(keys, QStringList({"[Form]",    "Top",         "Left",     "Width",  "Height",
-                                 "Caption",   "[parameter]", "InitMax",  "HexGet", "EnterSend",
-                                 "AddCenter", "ShowSend",    "StopShow", "Clear",  "Show",
-                                 "hexSend",   "Interval",    "ComNum",   "Baud",   "Parity",
-                                 "DataBits",  "StopBits"}));
+    EXPECT_EQ(
+        settingsKeys(),
+        QStringList({"[Form]",      "Top",     "Left",     "Width",     "Height",    "Caption",
+                     "[parameter]", "InitMax", "HexGet",   "EnterSend", "AddCenter", "ShowSend",
+                     "StopShow",    "Clear",   "Show",     "hexSend",   "Interval",  "ComNum",
+                     "Baud",        "Parity",  "DataBits", "StopBits"}));
     EXPECT_TRUE(written.contains("Clear=1"));
     EXPECT_TRUE(written.contains("Baud=6"));
 }
@@ -483,11 +480,7 @@ TEST_F(MainForm, IntervalTextsAreReadByTheNumberRule) {
 }
 
 TEST_F(MainForm, AWindowClosedMaximizedComesBackMaximized) {
-    writeSettings("[parameter]\r\nInitMax=1\r\n");
-    start();
-    EXPECT_TRUE(form->isMaximized());
-    EXPECT_TRUE(form->close());
-    EXPECT_TRUE(settingsText().contains("InitMax=1"));
+    expectMaximizedComesBackMaximized();
 }
 
 TEST_F(MainForm, ACloseWithABadIntervalStopsAtThatKeyAndKeepsTheWindowOpen) {

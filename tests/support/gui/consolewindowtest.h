@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,15 @@ protected:
         return QString::fromLocal8Bit(QByteArray::fromStdString(settingsBytes()));
     }
 
+    // The settings file's section and key names, in the file's order.
+    QStringList settingsKeys() {
+        QStringList keys;
+        for (const QString& line : settingsText().split('\n'))
+            if (!line.trimmed().isEmpty())
+                keys << line.trimmed().section('=', 0, 0);
+        return keys;
+    }
+
     // Creates and shows the window; the port opens at first show.
     void start() {
         form = std::make_unique<Window>(programPath);
@@ -93,6 +103,16 @@ protected:
     }
     void deviceSends(const serialtest::Bytes& bytes) {
         deviceSends(bytes, form->state.RxCount + static_cast<std::int32_t>(bytes.size()));
+    }
+
+    // A window closed maximized, as the file says, comes back maximized and
+    // is written so again.
+    void expectMaximizedComesBackMaximized() {
+        writeSettings("[parameter]\r\nInitMax=1\r\n");
+        start();
+        EXPECT_TRUE(form->isMaximized());
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(settingsText().contains("InitMax=1"));
     }
 
     // A stored control by its name, and its value: a check box's 1 or 0, a
