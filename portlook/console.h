@@ -108,11 +108,6 @@ public:
     void AppendToLastLine(const AnsiString& text);
     // And status panel 2, unless a failed read stopped the event first.
     void addRxCount(std::int32_t bytes, bool show = true);
-    // Reads `count` bytes from the port, each rendered as itself or, in
-    // hexadecimal, as two upper-case digits and a blank. When a read fails,
-    // `taken` holds the bytes read before it and the error goes on.
-    static AnsiString readReceived(platform::ComPort& port, int count, bool hex,
-                                   std::int32_t& taken);
 
     // Port set-up, counters, state display.
     void ComPortInit();
@@ -128,6 +123,12 @@ public:
     void FormResize();
 
 private:
+    // Reads `count` bytes from the port, each rendered as itself or, in
+    // hexadecimal, as two upper-case digits and a blank. When a read fails,
+    // `taken` holds the bytes read before it and the error goes on.
+    static AnsiString readReceived(platform::ComPort& port, int count, bool hex,
+                                   std::int32_t& taken);
+
     ConsoleControls m_c;
     ConsoleOptions m_options;
     ConsoleCounters& m_counters;
