@@ -1,13 +1,11 @@
 #include "chanpatrol/form_main.h"
-#include "portlook/windowsettings.h"
 
 #include "chanpatrol/patrol.h"
-#include "chanpatrol/settingskeys.h"
 
+#include "portlook/consolewindow.h"
 #include "portlook/hextext.h"
 
 #include "comm/comport.h"
-#include "profile/settingspath.h"
 #include "richedit/richedit.h"
 #include "text/format.h"
 #include "text/numbers.h"
@@ -27,90 +25,45 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <array>
+
 namespace chanpatrol {
 
 using platform::ansi;
 using platform::ui::Align;
 using platform::ui::connectGuarded;
-using platform::ui::Panel;
 using platform::ui::place;
-using portlook::IniFileCloser;
-using portlook::readWindowState;
-using portlook::selectStoredItem;
-using portlook::setStoredBounds;
-using portlook::writeOnClose;
-using portlook::writeWindowBounds;
+using namespace portlook::kit;
 
 namespace {
-
-QString q(std::string_view utf8) {
-    return platform::toQString(ansi(utf8));
-}
 
 AnsiString textOf(const QString& text) {
     return platform::fromQString(text);
 }
 
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
+// The settings the close handler writes after the window's own, in its
+// order; the create handler reads them in the same order.
+std::array<StoredControl, 12> storedControls(Tmainform& f) {
+    return {{{"HexGet", f.cb_hexget, 0},
+             {"StopShow", f.cb_stopshow, 0},
+             {"Clear", f.cb_clean, 1},
+             {"Show", f.cb_show, 0},
+             {"hexSend", f.cb_hexsend, 0},
+             {"Interval", f.Edt_Interval, 1000},
+             {"ComNum", f.cb_comnum, 0},
+             // Any index that names no item, -1 too, leaves the type box empty.
+             {"types", f.cb_type, 0, false},
+             {"Baud", f.cb_bt, 6}, // "57600" in this window's list
+             {"Parity", f.cb_parity, 2},
+             {"DataBits", f.cb_data, 3},
+             {"StopBits", f.cb_stop, 0}}};
 }
 
-QLabel* label(QWidget* parent, const char* name, std::string_view caption, int x, int y) {
-    auto* l = named(new QLabel(q(caption), parent), name);
-    place(l, x, y);
-    return l;
-}
-
-// An editable box in its design state: no item selected, the design text.
-QComboBox* comboBox(QWidget* parent, const char* name, std::initializer_list<const char*> items,
-                    const char* designText, int x, int y, int w) {
-    auto* box = named(new QComboBox(parent), name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    for (const char* item : items)
-        box->addItem(q(item));
-    box->setCurrentIndex(-1);
-    box->setEditText(q(designText));
-    place(box, x, y, w, 21);
-    return box;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, std::string_view caption, int x, int y,
-                    int w) {
-    auto* box = named(new QCheckBox(q(caption), parent), name);
-    place(box, x, y, w, 17);
-    return box;
-}
-
-QPushButton* button(QWidget* parent, const char* name, std::string_view caption, int x, int y,
-                    int w) {
-    auto* b = named(new QPushButton(q(caption), parent), name);
-    place(b, x, y, w, 25);
-    return b;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
-    auto* e = named(new QLineEdit(QString::fromLatin1(text), parent), name);
-    place(e, x, y, w, 21);
-    return e;
-}
-
-Panel* panel(QWidget* parent, const char* name, Align align, int size) {
-    auto* p = named(new Panel(parent), name);
-    if (align == Align::Left)
-        p->resize(size, p->height());
-    else
-        p->resize(p->width(), size);
-    p->setAlign(align);
-    return p;
-}
-
-platform::RichEdit* richEdit(QWidget* parent, const char* name) {
-    auto* view = named(new platform::RichEdit(parent), name);
-    view->setFont(platform::ui::framesFont(ansi("MS Sans Serif"), 13));
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return view;
+// The receive views' face.
+platform::RichEdit* view(QWidget* parent, const char* name) {
+    auto* edit = richEdit(parent, name);
+    edit->setFont(platform::ui::framesFont(ansi("MS Sans Serif"), 13));
+    return edit;
 }
 
 // Replaces the items and keeps the text, with no item selected; the box's
@@ -150,14 +103,6 @@ template <class F> void onChange(QComboBox* box, QObject* receiver, F handler) {
                    });
 }
 
-struct DepthCount {
-    int& depth;
-    explicit DepthCount(int& d) : depth(++d) {}
-    ~DepthCount() { --depth; }
-    DepthCount(const DepthCount&) = delete;
-    DepthCount& operator=(const DepthCount&) = delete;
-};
-
 } // namespace
 
 Tmainform::Tmainform(QString programPath, QWidget* parent)
@@ -180,16 +125,14 @@ portlook::ConsoleControls Tmainform::buildControls() {
 
     // Bottom first: the status bar, then the bottom panel; the port panel
     // fills the height that remains.
-    StatusBar1 = named(new platform::ui::StatusBar(this), "StatusBar1");
-    for (int width : {250, 120, 120, 50})
-        StatusBar1->addPanel(width);
+    StatusBar1 = statusBar(this, "StatusBar1", {250, 120, 120, 50});
 
     Panel2 = panel(this, "Panel2", Align::Bottom, 141);
     Panel3 = panel(Panel2, "Panel3", Align::Left, 297);
     cb_hexsend = checkBox(Panel3, "cb_hexsend", "十六进制发送", 8, 8, 105);
     cb_autosend = checkBox(Panel3, "cb_autosend", "自动发送", 8, 32, 105);
     Label6 = label(Panel3, "Label6", "自动发送周期", 8, 62);
-    Edt_Interval = edit(Panel3, "Edt_Interval", "1000", 88, 58, 49);
+    Edt_Interval = lineEdit(Panel3, "Edt_Interval", "1000", 88, 58, 49, 21);
     Label7 = label(Panel3, "Label7", "毫秒", 144, 62);
     Button4 = button(Panel3, "Button4", "手动发送", 200, 8, 81);
     Button4->setEnabled(false);
@@ -197,34 +140,34 @@ portlook::ConsoleControls Tmainform::buildControls() {
     Button8 = button(Panel3, "Button8", "计数复位", 104, 98, 81);
 
     Label8 = label(Panel2, "Label8", "第", 312, 18);
-    Edit3 = edit(Panel2, "Edit3", "01", 328, 14, 41);
+    Edit3 = lineEdit(Panel2, "Edit3", "01", 328, 14, 41, 21);
     Label9 = label(Panel2, "Label9", "台子机", 376, 18);
     Label10 = label(Panel2, "Label10", "第", 312, 50);
     // The design list, "0" to "5" and an empty item, is replaced at creation.
-    ComboBox1 = comboBox(Panel2, "ComboBox1", {"0", "1", "2", "3", "4", "5", ""}, "0", 328, 46, 41);
+    ComboBox1 =
+        comboBox(Panel2, "ComboBox1", {"0", "1", "2", "3", "4", "5", ""}, "0", 328, 46, 41, 21);
     Label11 = label(Panel2, "Label11", "组", 376, 50);
     Button5 = button(Panel2, "Button5", "单路发送", 432, 14, 81);
-    Edit2 = edit(Panel2, "Edit2", "", 432, 48, 121);
-    cb_type = comboBox(Panel2, "cb_type", {"32路巡检", "48路巡检"}, "32路巡检", 312, 84, 105);
+    Edit2 = lineEdit(Panel2, "Edit2", "", 432, 48, 121, 21);
+    cb_type = comboBox(Panel2, "cb_type", {"32路巡检", "48路巡检"}, "32路巡检", 312, 84, 105, 21);
     cb_type->setCurrentIndex(0);
 
     Panel1 = panel(this, "Panel1", Align::Left, 145);
     Label1 = label(Panel1, "Label1", "串    口", 8, 14);
-    cb_comnum = comboBox(Panel1, "cb_comnum", {"COM1", "COM2", "COM3", "COM4"}, "COM1", 56, 10, 81);
+    cb_comnum =
+        comboBox(Panel1, "cb_comnum", {"COM1", "COM2", "COM3", "COM4"}, "COM1", 56, 10, 81, 21);
     Label2 = label(Panel1, "Label2", "波特率", 8, 40);
     cb_bt = comboBox(Panel1, "cb_bt",
                      {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}, "9600",
-                     56, 36, 81);
+                     56, 36, 81, 21);
     Label3 = label(Panel1, "Label3", "检验位", 8, 66);
     cb_parity = comboBox(Panel1, "cb_parity", {"pEven", "pMark", "pNone", "pOdd", "pSpace"},
-                         "PNONE", 56, 62, 81);
+                         "PNONE", 56, 62, 81, 21);
     Label4 = label(Panel1, "Label4", "数据位", 8, 92);
-    cb_data = comboBox(Panel1, "cb_data", {"5", "6", "7", "8"}, "8", 56, 88, 81);
+    cb_data = comboBox(Panel1, "cb_data", {"5", "6", "7", "8"}, "8", 56, 88, 81, 21);
     Label5 = label(Panel1, "Label5", "停止位", 8, 118);
-    cb_stop = comboBox(Panel1, "cb_stop", {"1", "2"}, "1", 56, 114, 81);
-    Shape1 = named(new platform::ui::Lamp(Panel1), "Shape1");
-    Shape1->setColor(QColor(255, 0, 0));
-    place(Shape1, 12, 149, 19, 19);
+    cb_stop = comboBox(Panel1, "cb_stop", {"1", "2"}, "1", 56, 114, 81, 21);
+    Shape1 = lamp(Panel1, "Shape1", 12, 149);
     Button1 = button(Panel1, "Button1", "重置窗口", 40, 146, 89);
     Button2 = button(Panel1, "Button2", "清空显示", 8, 182, 121);
     Button3 = button(Panel1, "Button3", "保存显示数据", 8, 214, 121);
@@ -233,39 +176,36 @@ portlook::ConsoleControls Tmainform::buildControls() {
     cb_clean = checkBox(Panel1, "cb_clean", "自动清空接收", 8, 298, 121);
     cb_show = checkBox(Panel1, "cb_show", "逐   行  显   示", 8, 322, 121);
 
-    RichEdit_receive = richEdit(this, "RichEdit_receive");
+    RichEdit_receive = view(this, "RichEdit_receive");
     RichEdit_receive->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     place(RichEdit_receive, 152, 8, 248, 369);
-    memo_show = richEdit(this, "memo_show");
+    memo_show = view(this, "memo_show");
     place(memo_show, 408, 8, 253, 369);
 
     // The component's defaults: buffers of 4096 bytes, automatic opening.
     ComPort1 = named(new platform::ComPort(this), "ComPort1");
-    Timer1 = named(new platform::ui::Timer(this), "Timer1");
-    Timer1->setInterval(1000);
-    Timer2 = named(new platform::ui::Timer(this), "Timer2");
-    Timer2->setInterval(500);
+    Timer1 = timer(this, "Timer1", 1000);
+    Timer2 = timer(this, "Timer2", 500);
     SaveDialog1 = new platform::ui::SaveDialog(this);
 
-    portlook::ConsoleControls c;
-    c.form = this;
-    c.port = ComPort1;
-    c.receiveView = RichEdit_receive;
-    c.valueView = memo_show;
-    c.stopShow = cb_stopshow;
-    c.lineByLine = cb_show;
-    c.comNum = cb_comnum;
-    c.baud = cb_bt;
-    c.parity = cb_parity;
-    c.dataBits = cb_data;
-    c.stopBits = cb_stop;
-    c.lamp = Shape1;
-    c.statusBar = StatusBar1;
-    c.autoSend = cb_autosend;
-    c.interval = Edt_Interval;
-    c.autoSendTimer = Timer1;
-    c.saveDialog = SaveDialog1;
-    return c;
+    return {.form = this,
+            .port = ComPort1,
+            .receiveView = RichEdit_receive,
+            .valueView = memo_show,
+            .hexGet = cb_hexget,
+            .stopShow = cb_stopshow,
+            .lineByLine = cb_show,
+            .comNum = cb_comnum,
+            .baud = cb_bt,
+            .parity = cb_parity,
+            .dataBits = cb_data,
+            .stopBits = cb_stop,
+            .lamp = Shape1,
+            .statusBar = StatusBar1,
+            .autoSend = cb_autosend,
+            .interval = Edt_Interval,
+            .autoSendTimer = Timer1,
+            .saveDialog = SaveDialog1};
 }
 
 void Tmainform::setAboutBox(platform::ui::Form* about) {
@@ -301,7 +241,6 @@ void Tmainform::bindHandlers() {
 // ------------------------------------------------------------ query
 
 void Tmainform::tolva16(const AnsiString& unitText, const AnsiString& groupText) {
-    state.QueryText = "aa";
     state.QueryText = queryText(unitText, groupText);
     Edit2->setText(platform::toQString(state.QueryText));
 }
@@ -345,36 +284,21 @@ void Tmainform::Timer1Timer() {
 
 void Tmainform::ComPort1Trigger(platform::ComPort& CP, std::uint16_t Msg, std::uint16_t,
                                 std::uint16_t Data) {
-    if (Msg != platform::ComPort::TriggerAvail)
-        return;
-    try {
-        AnsiString chunk;
-        std::int32_t bytes = 0;
-        try {
-            chunk = portlook::Console::readReceived(CP, Data, cb_hexget->isChecked(), bytes);
-        } catch (...) {
-            // The bytes read so far stay counted; the rest of the event is
-            // skipped.
-            console.addRxCount(bytes, false);
-            throw;
-        }
-        console.addRxCount(bytes);
-        state.RxFrameText.add(chunk, bytes);
-        console.diff(chunk);
-        if (state.RxCount % kAnswerLength == 0 && state.decodeDepth < kMaxNestedDecodes) {
-            const DepthCount depth(state.decodeDepth);
-            const AnsiString text = state.RxFrameText.clean();
-            // Emptied whatever the decode's outcome, with the text that came
-            // while its boxes were open.
-            struct Empty {
-                portlook::ReplyAccumulator& accumulator;
-                ~Empty() { accumulator.reset(); }
-            } emptyAtEnd{state.RxFrameText};
-            showdec(text);
-        }
-    } catch (...) {
-        // Every failure of the receive handler is dropped silently.
-    }
+    // The accumulator's byte count is not looked at: an answer ends where
+    // the count of received bytes does.
+    console.receiveEvent(CP, Msg, Data, state.RxFrameText, [this] {
+        if (state.RxCount % kAnswerLength != 0 || state.decodeDepth >= kMaxNestedDecodes)
+            return;
+        const DepthCount depth(state.decodeDepth);
+        const AnsiString text = state.RxFrameText.clean();
+        // Emptied whatever the decode's outcome, with the text that came
+        // while its boxes were open.
+        struct Empty {
+            portlook::ReplyAccumulator& accumulator;
+            ~Empty() { accumulator.reset(); }
+        } emptyAtEnd{state.RxFrameText};
+        showdec(text);
+    });
 }
 
 void Tmainform::showdec(const AnsiString& text) {
@@ -412,61 +336,12 @@ void Tmainform::Edt_IntervalChange() {
 // ------------------------------------------------------------ settings file
 
 void Tmainform::FormCreate() {
-    platform::IniFile ini = platform::openSettingsFile(m_programPath);
-    auto number = [&](std::string_view name) {
-        const SettingsKey& key = settingsKey(name);
-        return ini.readInteger(key.section, key.name, key.defaultNumber);
-    };
-    auto flag = [&](std::string_view name) {
-        const SettingsKey& key = settingsKey(name);
-        return ini.readBool(key.section, key.name, key.defaultNumber != 0);
-    };
-    setStoredBounds(*this, number("Top"), number("Left"), number("Width"), number("Height"));
-    setCaption(ini.readString(kSectionForm, "Caption", caption()));
-    cb_hexget->setChecked(flag("HexGet"));
-    cb_stopshow->setChecked(flag("StopShow"));
-    cb_clean->setChecked(flag("Clear"));
-    cb_show->setChecked(flag("Show"));
-    cb_hexsend->setChecked(flag("hexSend"));
-    // Any index that names no item, -1 too, leaves the type box empty.
-    const std::int32_t type = number("types");
-    if (type >= 0 && type < cb_type->count()) {
-        cb_type->setCurrentIndex(type);
-    } else {
-        cb_type->setCurrentIndex(-1);
-        cb_type->setEditText(QString());
-    }
+    readSettings(m_programPath, *this, caption(), storedControls(*this));
     fillGroups();
-    selectStoredItem(cb_comnum, number("ComNum"));
-    selectStoredItem(cb_bt, number("Baud"));
-    selectStoredItem(cb_parity, number("Parity"));
-    selectStoredItem(cb_data, number("DataBits"));
-    selectStoredItem(cb_stop, number("StopBits"));
-    Edt_Interval->setText(platform::toQString(platform::intToStr(number("Interval"))));
-    readWindowState(ini, *this);
-    ini.close();
 }
 
 void Tmainform::FormClose(CloseAction&) {
-    platform::IniFile ini = platform::openSettingsFile(m_programPath);
-    const IniFileCloser closeAtEnd(ini);
-    writeOnClose([&] {
-        writeWindowBounds(ini, *this);
-        const std::pair<std::string_view, QCheckBox*> flags[] = {{"HexGet", cb_hexget},
-                                                                 {"StopShow", cb_stopshow},
-                                                                 {"Clear", cb_clean},
-                                                                 {"Show", cb_show},
-                                                                 {"hexSend", cb_hexsend}};
-        for (const auto& [name, box] : flags)
-            ini.writeBool(kSectionParameter, name, box->isChecked());
-        ini.writeInteger(kSectionParameter, "Interval",
-                         platform::strToInt(textOf(Edt_Interval->text())));
-        const std::pair<std::string_view, QComboBox*> indexes[] = {
-            {"ComNum", cb_comnum}, {"types", cb_type},    {"Baud", cb_bt},
-            {"Parity", cb_parity}, {"DataBits", cb_data}, {"StopBits", cb_stop}};
-        for (const auto& [name, box] : indexes)
-            ini.writeInteger(kSectionParameter, name, box->currentIndex());
-    });
+    writeSettings(m_programPath, *this, storedControls(*this));
 }
 
 } // namespace chanpatrol

@@ -1,11 +1,9 @@
 #include "portlook/commmain.h"
-#include "portlook/windowsettings.h"
+#include "portlook/consolewindow.h"
 
 #include "portlook/hextext.h"
-#include "portlook/settingskeys.h"
 
 #include "comm/comport.h"
-#include "profile/settingspath.h"
 #include "richedit/richedit.h"
 #include "text/numbers.h"
 #include "ui/application.h"
@@ -29,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <array>
 #include <stdexcept>
 
 namespace portlook {
@@ -38,66 +37,27 @@ using platform::ui::Align;
 using platform::ui::connectGuarded;
 using platform::ui::Panel;
 using platform::ui::place;
+using namespace kit;
 
 namespace {
 
-QString q(std::string_view utf8) {
-    return platform::toQString(ansi(utf8));
-}
-
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* label(QWidget* parent, const char* name, std::string_view caption, int x, int y) {
-    auto* l = named(new QLabel(q(caption), parent), name);
-    place(l, x, y);
-    return l;
-}
-
-QComboBox* comboBox(QWidget* parent, const char* name, std::initializer_list<const char*> items,
-                    const char* designText, int x, int y) {
-    auto* box = named(new QComboBox(parent), name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    for (const char* item : items)
-        box->addItem(QString::fromLatin1(item));
-    // The design state: no item selected, the design text shown.
-    box->setCurrentIndex(-1);
-    box->setEditText(QString::fromLatin1(designText));
-    place(box, x, y, 57, 20);
-    return box;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, std::string_view caption, int x, int y,
-                    int w, int h) {
-    auto* box = named(new QCheckBox(q(caption), parent), name);
-    place(box, x, y, w, h);
-    return box;
-}
-
-QPushButton* button(QWidget* parent, const char* name, std::string_view caption, int x, int y,
-                    int w, int h) {
-    auto* b = named(new QPushButton(q(caption), parent), name);
-    place(b, x, y, w, h);
-    return b;
-}
-
-Panel* panel(QWidget* parent, const char* name, Align align, int size) {
-    auto* p = named(new Panel(parent), name);
-    if (align == Align::Left || align == Align::Right)
-        p->resize(size, p->height());
-    else if (align != Align::Client)
-        p->resize(p->width(), size);
-    p->setAlign(align);
-    return p;
-}
-
-platform::RichEdit* richEdit(QWidget* parent, const char* name) {
-    auto* edit = named(new platform::RichEdit(parent), name);
-    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return edit;
+// The settings the close handler writes after the window's own, in its
+// order; the create handler reads them in the same order.
+std::array<StoredControl, 14> storedControls(TMainForm& f) {
+    return {{{"HexGet", f.CB_HexGet, 0},
+             {"EnterSend", f.CB_EnterSend, 0},
+             {"AddCenter", f.CB_AddCenter, 0},
+             {"ShowSend", f.CB_ShowSend, 0},
+             {"StopShow", f.CB_StopShow, 0},
+             {"Clear", f.CB_Clear, 1},
+             {"Show", f.CB_Show, 0},
+             {"hexSend", f.CB_hexSend, 0},
+             {"Interval", f.Edt_Interval, 1000},
+             {"ComNum", f.CB_ComNum, 0},
+             {"Baud", f.CB_Baud, 6},
+             {"Parity", f.CB_Parity, 2},
+             {"DataBits", f.CB_DataBits, 3},
+             {"StopBits", f.CB_StopBits, 0}}};
 }
 
 } // namespace
@@ -124,28 +84,25 @@ ConsoleControls TMainForm::buildControls() {
 
     // Bottom first: the status bar, then the send region; the left column
     // fills the height that remains.
-    StatusBar = named(new platform::ui::StatusBar(this), "StatusBar");
-    for (int width : {200, 120, 120, 50})
-        StatusBar->addPanel(width);
+    StatusBar = statusBar(this, "StatusBar", {200, 120, 120, 50});
 
     Panel1 = panel(this, "Panel1", Align::Bottom, 111);
     Panel2 = panel(Panel1, "Panel2", Align::Left, 257);
-    CB_hexSend = checkBox(Panel2, "CB_hexSend", "十六进制发送", 8, 6, 95, 17);
-    CB_AutoSend = checkBox(Panel2, "CB_AutoSend", "自动发送(周期修改后重选)", 8, 30, 169, 17);
+    CB_hexSend = checkBox(Panel2, "CB_hexSend", "十六进制发送", 8, 6, 95);
+    CB_AutoSend = checkBox(Panel2, "CB_AutoSend", "自动发送(周期修改后重选)", 8, 30, 169);
     Label6 = label(Panel2, "Label6", "自动发送周期", 8, 54);
-    Edt_Interval = named(new QLineEdit(QStringLiteral("1000"), Panel2), "Edt_Interval");
-    place(Edt_Interval, 88, 48, 41, 20);
+    Edt_Interval = lineEdit(Panel2, "Edt_Interval", "1000", 88, 48, 41, 20);
     Label7 = label(Panel2, "Label7", "毫秒", 136, 54);
-    Btn_Send = button(Panel2, "Btn_Send", "手动发送", 176, 8, 65, 25);
-    Btn_OpenFile = button(Panel2, "Btn_OpenFile", "打开文件", 176, 40, 65, 25);
-    Btn_ClearMome = button(Panel2, "Btn_ClearMome", "清空发送", 176, 72, 65, 25);
-    Btn_About = button(Panel2, "Btn_About", "系统信息", 8, 72, 65, 25);
-    Btn_CountReset = button(Panel2, "Btn_CountReset", "计数复位", 92, 72, 65, 25);
+    Btn_Send = button(Panel2, "Btn_Send", "手动发送", 176, 8, 65);
+    Btn_OpenFile = button(Panel2, "Btn_OpenFile", "打开文件", 176, 40, 65);
+    Btn_ClearMome = button(Panel2, "Btn_ClearMome", "清空发送", 176, 72, 65);
+    Btn_About = button(Panel2, "Btn_About", "系统信息", 8, 72, 65);
+    Btn_CountReset = button(Panel2, "Btn_CountReset", "计数复位", 92, 72, 65);
     Panel5 = panel(Panel1, "Panel5", Align::Client, 0);
     Panel6 = panel(Panel5, "Panel6", Align::Bottom, 23);
-    CB_EnterSend = checkBox(Panel6, "CB_EnterSend", "回车发送数据", 6, 5, 99, 17);
-    CB_AddCenter = checkBox(Panel6, "CB_AddCenter", "发送后缀回车", 112, 5, 97, 17);
-    CB_ShowSend = checkBox(Panel6, "CB_ShowSend", "发送数据后清空发送区", 217, 5, 144, 17);
+    CB_EnterSend = checkBox(Panel6, "CB_EnterSend", "回车发送数据", 6, 5, 99);
+    CB_AddCenter = checkBox(Panel6, "CB_AddCenter", "发送后缀回车", 112, 5, 97);
+    CB_ShowSend = checkBox(Panel6, "CB_ShowSend", "发送数据后清空发送区", 217, 5, 144);
     SendMemo = richEdit(Panel5, "SendMemo");
     platform::ui::setAlign(SendMemo, Align::Client);
 
@@ -154,30 +111,29 @@ ConsoleControls TMainForm::buildControls() {
     Panel4 = panel(Panel3, "Panel4", Align::Top, 169);
     Panel4->setBevelOuter(Panel::Bevel::Lowered);
     Label1 = label(Panel4, "Label1", "串  口", 8, 16);
-    CB_ComNum = comboBox(Panel4, "CB_ComNum", {"Com1", "Com2", "Com3", "Com4"}, "Com2", 48, 10);
+    CB_ComNum =
+        comboBox(Panel4, "CB_ComNum", {"Com1", "Com2", "Com3", "Com4"}, "Com2", 48, 10, 57, 20);
     Label2 = label(Panel4, "Label2", "波特率", 8, 40);
     CB_Baud = comboBox(
         Panel4, "CB_Baud",
         {"150", "300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"},
-        "9600", 48, 34);
+        "9600", 48, 34, 57, 20);
     Label4 = label(Panel4, "Label4", "校验位", 8, 64);
     CB_Parity = comboBox(Panel4, "CB_Parity", {"pEven", "pMark", "pNone", "pOdd", "pSpace"},
-                         "pNone", 48, 58);
+                         "pNone", 48, 58, 57, 20);
     Label5 = label(Panel4, "Label5", "数据位", 8, 88);
-    CB_DataBits = comboBox(Panel4, "CB_DataBits", {"5", "6", "7", "8"}, "8", 48, 82);
+    CB_DataBits = comboBox(Panel4, "CB_DataBits", {"5", "6", "7", "8"}, "8", 48, 82, 57, 20);
     Label3 = label(Panel4, "Label3", "停止位", 8, 112);
-    CB_StopBits = comboBox(Panel4, "CB_StopBits", {"1", "2"}, "1", 48, 106);
-    Shape_ComState = named(new platform::ui::Lamp(Panel4), "Shape_ComState");
-    Shape_ComState->setColor(QColor(255, 0, 0));
-    place(Shape_ComState, 12, 139, 19, 19);
-    Btn_Reset = button(Panel4, "Btn_Reset", "重置串口", 40, 136, 65, 25);
-    Btn_ClearView = button(Panel3, "Btn_ClearView", "清空显示", 8, 176, 89, 25);
-    Btn_SaveView = button(Panel3, "Btn_SaveView", "保存显示数据", 8, 211, 89, 25);
-    CB_HexGet = checkBox(Panel3, "CB_HexGet", "十六进制接收", 8, 248, 97, 17);
-    CB_StopShow = checkBox(Panel3, "CB_StopShow", "停止显示", 8, 272, 97, 17);
-    CB_Clear = checkBox(Panel3, "CB_Clear", "自动清空接收", 8, 296, 97, 17);
+    CB_StopBits = comboBox(Panel4, "CB_StopBits", {"1", "2"}, "1", 48, 106, 57, 20);
+    Shape_ComState = lamp(Panel4, "Shape_ComState", 12, 139);
+    Btn_Reset = button(Panel4, "Btn_Reset", "重置串口", 40, 136, 65);
+    Btn_ClearView = button(Panel3, "Btn_ClearView", "清空显示", 8, 176, 89);
+    Btn_SaveView = button(Panel3, "Btn_SaveView", "保存显示数据", 8, 211, 89);
+    CB_HexGet = checkBox(Panel3, "CB_HexGet", "十六进制接收", 8, 248, 97);
+    CB_StopShow = checkBox(Panel3, "CB_StopShow", "停止显示", 8, 272, 97);
+    CB_Clear = checkBox(Panel3, "CB_Clear", "自动清空接收", 8, 296, 97);
     CB_Clear->setChecked(true);
-    CB_Show = checkBox(Panel3, "CB_Show", "逐行显示", 8, 320, 81, 17);
+    CB_Show = checkBox(Panel3, "CB_Show", "逐行显示", 8, 320, 81);
 
     Memo_Show = richEdit(this, "Memo_Show");
     place(Memo_Show, 152, 8, 225, 341);
@@ -187,10 +143,8 @@ ConsoleControls TMainForm::buildControls() {
     ComPort1 = named(new platform::ComPort(this), "ComPort1");
     ComPort1->setBaud(9600);
     ComPort1->setInSize(40960);
-    Timer_AutoSend = named(new platform::ui::Timer(this), "Timer_AutoSend");
-    Timer_AutoSend->setInterval(1000);
-    Timer_WatchState = named(new platform::ui::Timer(this), "Timer_WatchState");
-    Timer_WatchState->setInterval(500);
+    Timer_AutoSend = timer(this, "Timer_AutoSend", 1000);
+    Timer_WatchState = timer(this, "Timer_WatchState", 500);
 
     SaveDialog1 = new platform::ui::SaveDialog(this);
     SaveDialog1->setTitle(ansi("保存为"));
@@ -211,25 +165,24 @@ ConsoleControls TMainForm::buildControls() {
     N4 = PopupMenu1->addItem("N4", ansi("全选(&a)"));
     PopupMenu1->attachTo(Memo_Show);
 
-    ConsoleControls c;
-    c.form = this;
-    c.port = ComPort1;
-    c.receiveView = Memo_Show;
-    c.valueView = re_dec;
-    c.stopShow = CB_StopShow;
-    c.lineByLine = CB_Show;
-    c.comNum = CB_ComNum;
-    c.baud = CB_Baud;
-    c.parity = CB_Parity;
-    c.dataBits = CB_DataBits;
-    c.stopBits = CB_StopBits;
-    c.lamp = Shape_ComState;
-    c.statusBar = StatusBar;
-    c.autoSend = CB_AutoSend;
-    c.interval = Edt_Interval;
-    c.autoSendTimer = Timer_AutoSend;
-    c.saveDialog = SaveDialog1;
-    return c;
+    return {.form = this,
+            .port = ComPort1,
+            .receiveView = Memo_Show,
+            .valueView = re_dec,
+            .hexGet = CB_HexGet,
+            .stopShow = CB_StopShow,
+            .lineByLine = CB_Show,
+            .comNum = CB_ComNum,
+            .baud = CB_Baud,
+            .parity = CB_Parity,
+            .dataBits = CB_DataBits,
+            .stopBits = CB_StopBits,
+            .lamp = Shape_ComState,
+            .statusBar = StatusBar,
+            .autoSend = CB_AutoSend,
+            .interval = Edt_Interval,
+            .autoSendTimer = Timer_AutoSend,
+            .saveDialog = SaveDialog1};
 }
 
 void TMainForm::setAboutBox(platform::ui::Form* about) {
@@ -310,11 +263,7 @@ void TMainForm::Timer_AutoSendTimer() {
 }
 
 void TMainForm::Btn_SendClick() {
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(++d) {}
-        ~Depth() { --depth; }
-    } depth(state.sendDepth);
+    const DepthCount depth(state.sendDepth);
     Memo_Show->clear();
     re_dec->clear();
     AnsiString text = SendMemo->text();
@@ -358,31 +307,13 @@ void TMainForm::Btn_SendClick() {
 
 void TMainForm::ComPort1Trigger(platform::ComPort& CP, std::uint16_t Msg, std::uint16_t,
                                 std::uint16_t Data) {
-    if (Msg != platform::ComPort::TriggerAvail)
-        return;
-    try {
-        AnsiString chunk;
-        std::int32_t bytes = 0;
-        try {
-            chunk = Console::readReceived(CP, Data, CB_HexGet->isChecked(), bytes);
-        } catch (...) {
-            // The bytes read so far stay counted, as they were counted one
-            // by one; the rest of the event is skipped.
-            console.addRxCount(bytes, false);
-            state.reply.add({}, bytes);
-            throw;
-        }
-        console.addRxCount(bytes);
-        state.reply.add(chunk, bytes);
-        console.diff(chunk);
+    console.receiveEvent(CP, Msg, Data, state.reply, [this] {
         if (state.reply.complete(state.RequestParamCount)) {
             const std::string text = state.reply.clean();
             showdec(text, state.RequestParamCount);
             state.reply.reset();
         }
-    } catch (...) {
-        // Every failure of the receive handler is dropped silently.
-    }
+    });
 }
 
 void TMainForm::showdec(const AnsiString& text, std::uint16_t count) {
@@ -398,57 +329,11 @@ void TMainForm::showdec(const AnsiString& text, std::uint16_t count) {
 // ------------------------------------------------------------ settings file
 
 void TMainForm::FormCreate() {
-    platform::IniFile ini = platform::openSettingsFile(m_programPath);
-    auto number = [&](std::string_view name) {
-        const SettingsKey& key = settingsKey(name);
-        return ini.readInteger(key.section, key.name, key.defaultNumber);
-    };
-    auto flag = [&](std::string_view name) {
-        const SettingsKey& key = settingsKey(name);
-        return ini.readBool(key.section, key.name, key.defaultNumber != 0);
-    };
-    setStoredBounds(*this, number("Top"), number("Left"), number("Width"), number("Height"));
-    const SettingsKey& caption = settingsKey("Caption");
-    setCaption(ini.readString(caption.section, caption.name, ansi(caption.defaultText)));
-    CB_HexGet->setChecked(flag("HexGet"));
-    CB_StopShow->setChecked(flag("StopShow"));
-    CB_Clear->setChecked(flag("Clear"));
-    CB_Show->setChecked(flag("Show"));
-    CB_hexSend->setChecked(flag("hexSend"));
-    CB_EnterSend->setChecked(flag("EnterSend"));
-    CB_AddCenter->setChecked(flag("AddCenter"));
-    CB_ShowSend->setChecked(flag("ShowSend"));
-    selectStoredItem(CB_ComNum, number("ComNum"));
-    selectStoredItem(CB_Baud, number("Baud"));
-    selectStoredItem(CB_Parity, number("Parity"));
-    selectStoredItem(CB_DataBits, number("DataBits"));
-    selectStoredItem(CB_StopBits, number("StopBits"));
-    Edt_Interval->setText(platform::toQString(platform::intToStr(number("Interval"))));
-    readWindowState(ini, *this);
-    ini.close();
+    readSettings(m_programPath, *this, ansi("串口通讯控制器"), storedControls(*this));
 }
 
 void TMainForm::FormClose(CloseAction&) {
-    platform::IniFile ini = platform::openSettingsFile(m_programPath);
-    const IniFileCloser closeAtEnd(ini);
-    writeOnClose([&] {
-        writeWindowBounds(ini, *this);
-        const std::pair<std::string_view, QCheckBox*> flags[] = {
-            {"HexGet", CB_HexGet},     {"EnterSend", CB_EnterSend}, {"AddCenter", CB_AddCenter},
-            {"ShowSend", CB_ShowSend}, {"StopShow", CB_StopShow},   {"Clear", CB_Clear},
-            {"Show", CB_Show},         {"hexSend", CB_hexSend}};
-        for (const auto& [name, box] : flags)
-            ini.writeBool(kSectionParameter, name, box->isChecked());
-        ini.writeInteger(kSectionParameter, "Interval",
-                         platform::strToInt(platform::fromQString(Edt_Interval->text())));
-        const std::pair<std::string_view, QComboBox*> indexes[] = {{"ComNum", CB_ComNum},
-                                                                   {"Baud", CB_Baud},
-                                                                   {"Parity", CB_Parity},
-                                                                   {"DataBits", CB_DataBits},
-                                                                   {"StopBits", CB_StopBits}};
-        for (const auto& [name, box] : indexes)
-            ini.writeInteger(kSectionParameter, name, box->currentIndex());
-    });
+    writeSettings(m_programPath, *this, storedControls(*this));
 }
 
 // ------------------------------------------------------------ window handlers

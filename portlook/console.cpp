@@ -151,10 +151,34 @@ void Console::addTxCount(std::int64_t characters) {
     m_c.statusBar->setPanelText(1, ansi("发送：") + platform::intToStr(m_counters.TxCount));
 }
 
+void Console::receiveEvent(platform::ComPort& port, std::uint16_t msg, std::uint16_t count,
+                           ReplyAccumulator& reply, const std::function<void()>& decode) {
+    if (msg != platform::ComPort::TriggerAvail)
+        return;
+    try {
+        AnsiString chunk;
+        std::int32_t bytes = 0;
+        try {
+            chunk = readReceived(port, count, m_c.hexGet->isChecked(), bytes);
+        } catch (...) {
+            // The bytes read so far stay counted, as they were counted one
+            // by one; the rest of the event is skipped.
+            addRxCount(bytes, false);
+            reply.add({}, bytes);
+            throw;
+        }
+        addRxCount(bytes);
+        reply.add(chunk, bytes);
+        diff(chunk);
+        decode();
+    } catch (...) {
+        // Every failure of the receive handler is dropped silently.
+    }
+}
+
 AnsiString Console::readReceived(platform::ComPort& port, int count, bool hex,
                                  std::int32_t& taken) {
-    // One take of the whole event; hexadecimal from a table.
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+    // One take of the whole event.
     AnsiString bytes(static_cast<std::size_t>(std::max(0, count)), '\0');
     taken = port.getBlock(bytes.data(), count);
     bytes.resize(static_cast<std::size_t>(taken));
@@ -162,15 +186,7 @@ AnsiString Console::readReceived(platform::ComPort& port, int count, bool hex,
         throw platform::ComPortError(ansi("串口输入缓冲区中没有数据"));
     if (!hex)
         return bytes;
-    AnsiString chunk(3 * bytes.size(), ' ');
-    char* out = chunk.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
-        *out++ = kDigits[b >> 4];
-        *out++ = kDigits[b & 0xF];
-        ++out;
-    }
-    return chunk;
+    return platform::hexBytes(bytes, " ");
 }
 
 void Console::addRxCount(std::int32_t bytes, bool show) {

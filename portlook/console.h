@@ -1,12 +1,15 @@
 #pragma once
+// Shared by portlook and chanpatrol: a change here changes both windows.
+//
 // The console routines of the serial monitor: hexadecimal sender, output
-// wait, receive display modes, port set-up, counters, state display and the
-// window handlers around them. A window hands them its own controls, so
-// portlook and chanpatrol share one implementation.
+// wait, receive path and display modes, port set-up, counters, state display
+// and the window handlers around them. A window hands them its own controls,
+// so portlook and chanpatrol share one implementation.
 
 #include "text/ansi.h"
 
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +29,7 @@ class Timer;
 
 namespace portlook {
 
+class ReplyAccumulator;
 using platform::AnsiString;
 
 // The receive view and the value view keep at most this much text, the
@@ -45,6 +49,7 @@ struct ConsoleControls {
     platform::ComPort* port = nullptr;
     platform::RichEdit* receiveView = nullptr; // Memo_Show
     platform::RichEdit* valueView = nullptr;   // re_dec
+    QCheckBox* hexGet = nullptr;               // "十六进制接收"
     QCheckBox* stopShow = nullptr;             // "停止显示"
     QCheckBox* lineByLine = nullptr;           // "逐行显示"
     QComboBox* comNum = nullptr;
@@ -77,7 +82,6 @@ class Console {
 public:
     Console(ConsoleControls controls, ConsoleOptions options, ConsoleCounters& counters);
 
-    const ConsoleControls& controls() const { return m_c; }
     // The about window is created after the main window.
     void setAbout(platform::ui::Form* about) { m_c.about = about; }
 
@@ -90,6 +94,13 @@ public:
     void waitForRoom(std::int32_t n);
     void addTxCount(std::int64_t characters); // and status panel 1
 
+    // Receive path: the port's data-available event (any other event is
+    // not looked at). Reads the event's bytes, counts them, adds them to the
+    // reply and shows them by the display mode; then `decode` looks at the
+    // reply. Every failure ends the event and is dropped silently; the bytes
+    // read before a failed read stay counted.
+    void receiveEvent(platform::ComPort& port, std::uint16_t msg, std::uint16_t count,
+                      ReplyAccumulator& reply, const std::function<void()>& decode);
     // Receive display.
     void diff(const AnsiString& text);
     void zhuhang(const AnsiString& text);
@@ -97,11 +108,6 @@ public:
     void AppendToLastLine(const AnsiString& text);
     // And status panel 2, unless a failed read stopped the event first.
     void addRxCount(std::int32_t bytes, bool show = true);
-    // Reads `count` bytes from the port, each rendered as itself or, in
-    // hexadecimal, as two upper-case digits and a blank. When a read fails,
-    // `taken` holds the bytes read before it and the error goes on.
-    static AnsiString readReceived(platform::ComPort& port, int count, bool hex,
-                                   std::int32_t& taken);
 
     // Port set-up, counters, state display.
     void ComPortInit();
@@ -117,6 +123,12 @@ public:
     void FormResize();
 
 private:
+    // Reads `count` bytes from the port, each rendered as itself or, in
+    // hexadecimal, as two upper-case digits and a blank. When a read fails,
+    // `taken` holds the bytes read before it and the error goes on.
+    static AnsiString readReceived(platform::ComPort& port, int count, bool hex,
+                                   std::int32_t& taken);
+
     ConsoleControls m_c;
     ConsoleOptions m_options;
     ConsoleCounters& m_counters;

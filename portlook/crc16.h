@@ -1,4 +1,6 @@
-// CRC-16/MODBUS and Modbus RTU request framing, shared by portlook and rtucheck.
+// Shared by portlook and rtucheck: a change here changes both tools.
+//
+// CRC-16/MODBUS and Modbus RTU request framing.
 #pragma once
 
 #include <array>

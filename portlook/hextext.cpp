@@ -1,18 +1,11 @@
 #include "portlook/hextext.h"
 
 #include "portlook/crc16.h"
+#include "text/numbers.h"
 
 namespace portlook {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using platform::hexDigitValue;
 
 std::string withoutBlanks(std::string_view text) {
     std::string out;
@@ -47,11 +40,8 @@ std::string withCrcDigits(std::string_view digits) {
         crc = UpdateCrc16(static_cast<std::uint16_t>(hexDigitValue(digits[i]) * 16 +
                                                      hexDigitValue(digits[i + 1])),
                           crc);
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out(digits);
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out.push_back(kDigits[(crc >> shift) & 0xF]);
-    return out;
+    const char crcBytes[] = {static_cast<char>(crc >> 8), static_cast<char>(crc & 0xFF)};
+    return std::string(digits) + platform::hexBytes({crcBytes, 2});
 }
 
 std::vector<std::string> chunksOf(std::string_view text, std::size_t size) {

@@ -1,3 +1,5 @@
+// Shared by portlook and chanpatrol: a change here changes both windows.
+//
 // Hexadecimal text of the send path: which characters count, how the text is
 // cut into chunks and how digit pairs become bytes. Texts are code-page bytes.
 #pragma once
@@ -10,9 +12,6 @@
 #include <vector>
 
 namespace portlook {
-
-// 0-15 for 0-9, a-f, A-F; -1 for any other byte.
-int hexDigitValue(char c);
 
 // Blanks, LF and CR removed wherever they stand.
 std::string withoutBlanks(std::string_view text);

@@ -1,6 +1,6 @@
 #include "portlook/replyaccumulator.h"
 
-#include "portlook/hextext.h"
+#include "text/numbers.h"
 
 namespace portlook {
 
@@ -62,7 +62,7 @@ std::optional<std::uint16_t> registerValue(std::string_view replyText, std::uint
         return std::nullopt;
     std::uint16_t value = 0;
     for (char c : replyText.substr(first, 4)) {
-        const int digit = hexDigitValue(c);
+        const int digit = platform::hexDigitValue(c);
         if (digit < 0)
             return std::nullopt;
         value = static_cast<std::uint16_t>((value << 4) | digit);

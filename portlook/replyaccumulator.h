@@ -1,3 +1,5 @@
+// Shared by portlook and chanpatrol: a change here changes both windows.
+//
 // The reply accumulator of the receive path (RxFrameText, FrameByteCount) and
 // the register values of a Read Holding Registers reply text.
 #pragma once

@@ -1,7 +1,5 @@
 #include "requestframe.h"
 
-#include "hextext.h"
-
 #include "portlook/crc16.h"
 #include "text/numbers.h"
 
@@ -60,7 +58,7 @@ BuiltFrame buildFrame(std::string_view command, TxFrame& frame) {
     const int crc = ComputeCrc16(frame.data(), built.length);
     frame[built.length] = static_cast<std::uint8_t>(crc & 0xFF);
     frame[built.length + 1] = static_cast<std::uint8_t>((crc >> 8) & 0xFF);
-    built.crcText = hexText(frame.data() + built.length, 2);
+    built.crcText = platform::hexBytes(frame.data() + built.length, 2);
     return built;
 }
 

@@ -1,10 +1,10 @@
 #include "testerdlg.h"
 
 #include "aboutdlg.h"
-#include "hextext.h"
 #include "pictures.h"
 #include "testerdlgtemplate.h"
 
+#include "comm/portnames.h"
 #include "text/numbers.h"
 #include "ui/application.h"
 #include "ui/focus.h"
@@ -50,13 +50,6 @@ double leadingDecimal(const AnsiString& text) {
     return value;
 }
 
-// The port text goes into a record of 9 characters, which every COMn name
-// fits. A device path (/dev/ttyUSB0) is longer as a rule and is kept whole:
-// cut, it would name no device at all.
-AnsiString portText(const AnsiString& typed) {
-    return typed.find('/') != AnsiString::npos ? typed : typed.substr(0, 9);
-}
-
 // A CR LF separated text for a static control.
 QString staticText(const AnsiString& text) {
     QString shown = toQString(text);
@@ -81,7 +74,8 @@ CTesterDlg::CTesterDlg(QWidget* parent)
     bindHandlers();
 }
 
-// Ports and the timer are left as they are: the program ends right after.
+// Nothing is closed by hand: an open port's handle goes with its record, and
+// the line closes with it (~SerialLine); the timer goes with the dialog.
 CTesterDlg::~CTesterDlg() = default;
 
 void CTesterDlg::createControls() {
@@ -318,7 +312,7 @@ void CTesterDlg::OnOpenPort() {
     if (i < 0 || i >= static_cast<int>(m_ports.size()))
         return;
     PortRecord& record = m_ports[static_cast<std::size_t>(i)];
-    const AnsiString port = portText(m_comboPort->windowText());
+    const AnsiString port = platform::typedPortName(m_comboPort->windowText());
     const AnsiString baud = m_comboBaud->windowText().substr(0, 9);
     const AnsiString dataBits = m_comboDataBits->windowText().substr(0, 1);
     const AnsiString parity = m_comboParity->windowText().substr(0, 4);
@@ -517,7 +511,7 @@ int CTesterDlg::ReceiveReply(const PortHandle& port) {
         return 0;
     }
     storeReply(m_rxFrame, g_serialReadBuffer, n);
-    m_strReceived = hexText(g_serialReadBuffer, n);
+    m_strReceived = platform::hexBytes(g_serialReadBuffer, n);
     updateData(false);
     return replyMatches(m_rxFrame, m_txFrame) ? 1 : 0;
 }

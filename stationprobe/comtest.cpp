@@ -1,5 +1,6 @@
 #include "stationprobe/comtest.h"
 
+#include "comm/portnames.h"
 #include "stationprobe/help.h"
 #include "text/numbers.h"
 #include "ui/application.h"
@@ -33,12 +34,6 @@ namespace {
 constexpr std::size_t kTypedTextLength = 9;
 constexpr int kMemo2StartLines = 89;
 
-// A port name keeps its first 9 characters, which every COMn name fits. A
-// device path (/dev/ttyUSB0, /dev/pts/12) is longer as a rule and is kept
-// whole: cut, it would name no device at all.
-AnsiString typedPortName(const AnsiString& typed) {
-    return typed.find('/') != AnsiString::npos ? typed : typed.substr(0, kTypedTextLength);
-}
 // The about box names the maker; its name and numbers did not come with the
 // program, so neutral words stand in their place.
 constexpr const char* kMakerName = "仪表制造商";
@@ -262,7 +257,7 @@ void TCFORM::bindHandlers() {
 void TCFORM::FormCreate() {
     using platform::ui::inputBox;
     const AnsiString portName =
-        typedPortName(inputBox(ansi("串行口"), ansi("COM1、COM2、COM3、COM4"), "COM1"));
+        platform::typedPortName(inputBox(ansi("串行口"), ansi("COM1、COM2、COM3、COM4"), "COM1"));
     showPortName(Label1, toQString(portName), Label2->x() - Label1->x() - kLabelGap);
     const AnsiString baudText = inputBox(ansi("波特率"), ansi("9600、4800、2400、1200"), "9600")
                                     .substr(0, kTypedTextLength);

@@ -49,6 +49,11 @@ std::optional<std::string> mappedDevice(int number) {
 
 } // namespace
 
+std::string typedPortName(const std::string& typed) {
+    constexpr std::size_t kRecordLength = 9;
+    return typed.find('/') != std::string::npos ? typed : typed.substr(0, kRecordLength);
+}
+
 std::string resolvePortName(const std::string& name) {
     if (name.find('/') != std::string::npos)
         return name;

@@ -9,6 +9,11 @@
 namespace platform {
 
 std::string resolvePortName(const std::string& name);
+
+// A typed port name as the programs keep it, in a record of 9 characters
+// which every COMn name fits. A device path (/dev/ttyUSB0, /dev/pts/12) is
+// longer as a rule and is kept whole: cut, it would name no device at all.
+std::string typedPortName(const std::string& typed);
 // The device of port number n (1-based), as resolvePortName("COMn").
 std::string devicePathForPort(int number);
 

@@ -2,6 +2,7 @@
 
 #include "text/exception.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace platform {
@@ -96,6 +97,19 @@ int hexDigitValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+AnsiString hexBytes(std::string_view bytes, std::string_view separator) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    AnsiString text(bytes.size() * (2 + separator.size()), '\0');
+    char* out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = kDigits[b >> 4];
+        *out++ = kDigits[b & 0xF];
+        out = std::copy(separator.begin(), separator.end(), out);
+    }
+    return text;
 }
 
 AnsiString intToStr(std::int64_t value) {

@@ -3,6 +3,7 @@
 
 #include "text/ansi.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -23,6 +24,13 @@ std::int32_t leadingNumber(std::string_view text);
 
 // The value 0-15 of a hexadecimal digit of either case; -1 for any other byte.
 int hexDigitValue(char c);
+
+// Two upper-case hexadecimal digits a byte ("%02X"), each pair followed by
+// the separator.
+AnsiString hexBytes(std::string_view bytes, std::string_view separator = {});
+inline AnsiString hexBytes(const std::uint8_t* bytes, std::size_t count) {
+    return hexBytes({reinterpret_cast<const char*>(bytes), count});
+}
 
 // Decimal text of a signed 32-bit number.
 AnsiString intToStr(std::int64_t value);

@@ -2,27 +2,18 @@
 
 #include "ui/align.h"
 #include "ui/errorbox.h"
+#include "ui/frameextents.h"
 #include "ui/windowdisabler.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-
-#ifdef SERIALTOOLS_XCB
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
-#include <xcb/xcb.h>
-#endif
 
 namespace platform::ui {
 
@@ -58,76 +49,6 @@ constexpr int kMaxExtent = QWIDGETSIZE_MAX;
 bool offscreen() {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
-
-#ifdef SERIALTOOLS_XCB
-xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-}
-
-// The 32-bit values of a window's property; empty when it has none.
-std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name,
-                                    xcb_atom_t type) {
-    std::vector<std::uint32_t> values;
-    xcb_get_property_reply_t* r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr);
-    if (r && r->format == 32) {
-        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
-        values.assign(data, data + xcb_get_property_value_length(r) / 4);
-    }
-    std::free(r);
-    return values;
-}
-
-// Asks the window manager what frame it will give the window, before the
-// window is mapped (_NET_REQUEST_FRAME_EXTENTS); null without a manager
-// that answers.
-QMargins frameToldBeforeMap(WId window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return {};
-    xcb_connection_t* c = x11->connection();
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(window)), nullptr);
-    if (!tree)
-        return {};
-    const xcb_window_t root = tree->root;
-    std::free(tree);
-    const xcb_atom_t request = atomNamed(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = atomNamed(c, "_NET_FRAME_EXTENTS");
-    const xcb_atom_t check = atomNamed(c, "_NET_SUPPORTING_WM_CHECK");
-    // A manager runs when the check window it names exists and names itself.
-    const std::vector<std::uint32_t> wm = property(c, root, check, XCB_ATOM_WINDOW);
-    if (wm.size() != 1 || property(c, wm[0], check, XCB_ATOM_WINDOW) != wm)
-        return {};
-    const std::vector<std::uint32_t> supported =
-        property(c, root, atomNamed(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-    if (std::find(supported.begin(), supported.end(), request) == supported.end())
-        return {};
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = xcb_window_t(window);
-    ev.type = request;
-    xcb_send_event(c, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 500) {
-        const std::vector<std::uint32_t> v =
-            property(c, xcb_window_t(window), extents, XCB_ATOM_CARDINAL);
-        if (v.size() == 4) // left, right, top, bottom
-            return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        QThread::msleep(2);
-    }
-    return {};
-}
-#endif
 
 } // namespace
 
@@ -247,10 +168,7 @@ void Form::askFrameBeforeShow() {
     if (m_frameAsked)
         return;
     m_frameAsked = true;
-#ifdef SERIALTOOLS_XCB
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    m_toldFrame = frameToldBeforeMap(winId());
+    m_toldFrame = frameToldBeforeMap(*this);
     if (m_toldFrame.isNull() || !m_pendingOuter.isValid())
         return;
     const QRect o = m_pendingOuter;
@@ -258,7 +176,6 @@ void Form::askFrameBeforeShow() {
     setOuterBounds(o.left(), o.top(), o.width(), o.height());
     if (windowState() != state)
         setWindowState(state);
-#endif
 }
 
 void Form::keepOnScreen() {
@@ -307,6 +224,8 @@ void Form::setVisible(bool visible) {
         realign(this);
         if (m_keepOnScreen)
             moveOntoScreen();
+        // Once, before the first show: may wait up to 500 ms on the GUI
+        // thread for the window manager's answer.
         askFrameBeforeShow();
     }
     QWidget::setVisible(visible);

@@ -64,7 +64,6 @@ public:
     // until it closes (hidden or freed); then they are enabled again and this
     // returns. Timers and port triggers keep arriving meanwhile.
     void showModal();
-    bool isModalShowing() const { return m_modalLoop != nullptr; }
 
     void setVisible(bool visible) override;
 

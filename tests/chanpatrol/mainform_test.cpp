@@ -6,6 +6,7 @@
 
 #include "comm/comport.h"
 #include "gui/accessibility.h"
+#include "gui/consolewindowtest.h"
 #include "gui/linewatch.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
@@ -23,9 +24,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -33,12 +35,10 @@ using platform::ansi;
 using serialtest::Bytes;
 using testgui::choose;
 using testgui::click;
+using testgui::crlfLines;
 using testgui::setChecked;
+using testgui::u;
 using testgui::waitUntil;
-
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 QStringList items(const QComboBox* box) {
     QStringList list;
@@ -54,44 +54,15 @@ const QStringList kGroups48{"0", "1", "2", "3", "4", "5"};
 const int kWorked[16] = {-32767, -32767, 8494,   -32767, -32767, -13007, 4489,   175,
                          -10000, -10000, -18952, -32767, -32767, -32767, -10151, 4096};
 
-class PatrolConsole : public ::testing::Test {
+class PatrolConsole : public testgui::ConsoleWindowTest<chanpatrol::Tmainform, chanpatrol::Tabout> {
 protected:
-    void SetUp() override {
-        pty.mapTo(1);
-        platform::ui::setApplicationTitle(ansi("Velmor仪器多路巡检"));
-        programPath = dir.filePath("chanpatrol");
-    }
-    void TearDown() override { form.reset(); }
+    PatrolConsole() : ConsoleWindowTest("chanpatrol", "Velmor仪器多路巡检") {}
 
-    void writeSettings(const char* text) {
-        QFile file(dir.filePath("chanpatrol.INI"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QString settingsText() {
-        QFile file(dir.filePath("chanpatrol.INI"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    }
-    // Creates and shows the window; the port opens at first show.
-    void start() {
-        form = std::make_unique<chanpatrol::Tmainform>(programPath);
-        about = std::make_unique<chanpatrol::Tabout>();
-        form->setAboutBox(about.get());
-        form->show();
-    }
-    QString panel(int i) { return platform::toQString(form->StatusBar1->panelText(i)); }
     QStringList values() {
         QStringList lines;
         for (int i = 0; i < form->memo_show->lineCount(); ++i)
             lines << platform::toQString(form->memo_show->line(i));
         return lines;
-    }
-    // The device's bytes, in one write; returns once the window counted them.
-    void deviceSends(const Bytes& bytes) {
-        const std::int32_t after = form->state.RxCount + static_cast<std::int32_t>(bytes.size());
-        ASSERT_TRUE(pty.writeAll(bytes));
-        ASSERT_TRUE(waitUntil([&] { return form->state.RxCount == after; }, 3000));
-        testgui::spin(20);
     }
     void query(const char* unit, const char* group) {
         form->Edit3->setText(QString::fromLatin1(unit));
@@ -104,13 +75,6 @@ protected:
             lines << u(label).arg(first + i) + QString::number(numbers[i]);
         return lines;
     }
-
-    serialtest::PtyPair pty;
-    QTemporaryDir dir;
-    QString programPath;
-    testgui::MessageRecorder boxes;
-    std::unique_ptr<chanpatrol::Tmainform> form;
-    std::unique_ptr<chanpatrol::Tabout> about;
 };
 
 // ------------------------------------------------------------ queries
@@ -554,16 +518,50 @@ TEST_F(PatrolConsole, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey
 
     EXPECT_TRUE(form->close());
     const QString written = settingsText();
-    QStringList keys;
-    for (const QString& line : written.split('\n'))
-        if (!line.trimmed().isEmpty())
-            keys << line.trimmed().section('=', 0, 0);
-    EXPECT_EQ(keys, QStringList({"[Form]",  "Top",         "Left",    "Width",    "Height",
-                                 "Caption", "[parameter]", "InitMax", "HexGet",   "StopShow",
-                                 "Clear",   "Show",        "hexSend", "Interval", "ComNum",
-                                 "types",   "Baud",        "Parity",  "DataBits", "StopBits"}));
+    EXPECT_EQ(settingsKeys(),
+              QStringList({"[Form]",  "Top",         "Left",    "Width",    "Height",
+                           "Caption", "[parameter]", "InitMax", "HexGet",   "StopShow",
+                           "Clear",   "Show",        "hexSend", "Interval", "ComNum",
+                           "types",   "Baud",        "Parity",  "DataBits", "StopBits"}));
     EXPECT_TRUE(written.contains("Baud=6"));
     EXPECT_TRUE(written.contains("types=0"));
+}
+
+// The file a close writes, to the byte, and what the next start makes of it:
+// first with no file at all, then over a file that holds only the window's
+// rectangle and a caption, with every control off its default. The caption
+// is the program's title whatever the file said.
+TEST_F(PatrolConsole, CloseWritesEveryKeyToTheByteAndTheNextStartReadsThemBack) {
+    const std::string caption = "Caption=" + ansi("Velmor仪器多路巡检");
+    expectWrittenAndReadBack(
+        {},
+        crlfLines({"[Form]",   "Top=100",     "Left=100",      "Width=685", "Height=562", caption,
+                   "",         "[parameter]", "InitMax=0",     "HexGet=0",  "StopShow=0", "Clear=1",
+                   "Show=0",   "hexSend=0",   "Interval=1000", "ComNum=0",  "types=0",    "Baud=6",
+                   "Parity=2", "DataBits=3",  "StopBits=0"}));
+    form.reset();
+
+    writeSettings(
+        crlfLines({"[Form]", "Top=10", "Left=20", "Width=700", "Height=580", "Caption=hand made"})
+            .c_str());
+    expectWrittenAndReadBack(
+        {{"cb_hexget", 1},
+         {"cb_stopshow", 1},
+         {"cb_clean", 0},
+         {"cb_show", 1},
+         {"cb_hexsend", 1},
+         {"Edt_Interval", 250},
+         {"cb_comnum", 3},
+         {"cb_type", 1},
+         {"cb_bt", 7},
+         {"cb_parity", 4},
+         {"cb_data", 1},
+         {"cb_stop", 1}},
+        crlfLines({"[Form]",   "Top=10",      "Left=20",      "Width=700", "Height=580", caption,
+                   "",         "[parameter]", "InitMax=0",    "HexGet=1",  "StopShow=1", "Clear=0",
+                   "Show=1",   "hexSend=1",   "Interval=250", "ComNum=3",  "types=1",    "Baud=7",
+                   "Parity=4", "DataBits=1",  "StopBits=1"}));
+    EXPECT_EQ(items(form->ComboBox1), kGroups48);
 }
 
 TEST_F(PatrolConsole, StoredTypesAndBaudsSelectTheirItemsOrNone) {
@@ -613,11 +611,7 @@ TEST_F(PatrolConsole, ACloseWithLettersInTheIntervalKeepsTheWindowOpen) {
 }
 
 TEST_F(PatrolConsole, AWindowClosedMaximizedComesBackMaximized) {
-    writeSettings("[parameter]\r\nInitMax=1\r\n");
-    start();
-    EXPECT_TRUE(form->isMaximized());
-    EXPECT_TRUE(form->close());
-    EXPECT_TRUE(settingsText().contains("InitMax=1"));
+    expectMaximizedComesBackMaximized();
 }
 
 // ------------------------------------------------------------ window

@@ -35,6 +35,21 @@ TEST_F(PortNames, ResolveThroughTheEnvironmentThenTtyS) {
     EXPECT_EQ(platform::devicePathForPort(1), "/dev/ttyUSB7");
 }
 
+TEST(TypedPortName, KeepsNineCharactersButAPathWhole) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"COM1", "COM1"},
+        {"COM123456789", "COM123456"},
+        {"", ""},
+        {"/dev/serial/by-id/usb-adapter", "/dev/serial/by-id/usb-adapter"},
+        {"tty/longer than nine", "tty/longer than nine"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::typedPortName(c.typed), c.kept) << c.typed;
+}
+
 TEST_F(PortNames, NamesThatAreNoPortFailToOpenAsMissing) {
     for (const char* name : {"COM0", "COMX", "", "LPT1", "COM"}) {
         platform::SerialLine line;

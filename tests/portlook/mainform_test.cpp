@@ -5,6 +5,7 @@
 
 #include "comm/comport.h"
 #include "gui/accessibility.h"
+#include "gui/consolewindowtest.h"
 #include "gui/linewatch.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
@@ -30,10 +31,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,51 +44,18 @@ namespace {
 using platform::ansi;
 using serialtest::Bytes;
 using testgui::click;
+using testgui::crlfLines;
 using testgui::setChecked;
+using testgui::u;
 using testgui::waitUntil;
 
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-class MainForm : public ::testing::Test {
+class MainForm : public testgui::ConsoleWindowTest<portlook::TMainForm, portlook::TAboutBox> {
 protected:
-    void SetUp() override {
-        pty.mapTo(1);
-        platform::ui::setApplicationTitle(ansi("TRAVO串口通信控制器"));
-        programPath = dir.filePath("portlook");
-    }
-    void TearDown() override {
-        platform::ui::setFileDialogHandler({});
-        platform::ComPort::setPortPrompt({});
-    }
+    MainForm() : ConsoleWindowTest("portlook", "TRAVO串口通信控制器") {}
 
-    void writeSettings(const char* text) {
-        QFile file(dir.filePath("portlook.INI"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QString settingsText() {
-        QFile file(dir.filePath("portlook.INI"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    }
-
-    // Creates and shows the window; the port opens at first show.
-    void start() {
-        form = std::make_unique<portlook::TMainForm>(programPath);
-        about = std::make_unique<portlook::TAboutBox>();
-        form->setAboutBox(about.get());
-        form->show();
-    }
-    QString panel(int i) { return platform::toQString(form->StatusBar->panelText(i)); }
     void sendArea(const char* utf8) { form->SendMemo->setText(ansi(utf8)); }
     Bytes sent(std::size_t n) { return pty.readExactly(n, 3000); }
     QString view(platform::RichEdit* edit) { return platform::toQString(edit->text()); }
-    void deviceSends(const Bytes& bytes, std::int32_t rxAfter) {
-        ASSERT_TRUE(pty.writeAll(bytes));
-        ASSERT_TRUE(waitUntil([&] { return form->state.RxCount == rxAfter; }, 3000));
-        testgui::spin(20);
-    }
     // Sends a register read of n registers in hexadecimal mode.
     void requestRegisters(const char* request, std::size_t frameBytes) {
         setChecked(form->CB_hexSend, true);
@@ -96,13 +64,6 @@ protected:
         ASSERT_EQ(sent(frameBytes).size(), frameBytes);
         click(form->Btn_CountReset);
     }
-
-    serialtest::PtyPair pty;
-    QTemporaryDir dir;
-    QString programPath;
-    testgui::MessageRecorder boxes;
-    std::unique_ptr<portlook::TMainForm> form;
-    std::unique_ptr<portlook::TAboutBox> about;
 };
 
 // ------------------------------------------------------------ send path
@@ -439,17 +400,54 @@ TEST_F(MainForm, WithoutASettingsFileTheDefaultsApplyAndCloseWritesEveryKey) {
     EXPECT_TRUE(form->ComPort1->isOpen());
     EXPECT_TRUE(form->close());
     const QString written = settingsText();
-    QStringList keys;
-    for (const QString& line : written.split('\n'))
-        if (!line.trimmed().isEmpty())
-            keys << line.trimmed().section('=', 0, 0);
-    EXPECT_EQ(keys, QStringList({"[Form]",    "Top",         "Left",     "Width",  "Height",
-                                 "Caption",   "[parameter]", "InitMax",  "HexGet", "EnterSend",
-                                 "AddCenter", "ShowSend",    "StopShow", "Clear",  "Show",
-                                 "hexSend",   "Interval",    "ComNum",   "Baud",   "Parity",
-                                 "DataBits",  "StopBits"}));
+    EXPECT_EQ(
+        settingsKeys(),
+        QStringList({"[Form]",      "Top",     "Left",     "Width",     "Height",    "Caption",
+                     "[parameter]", "InitMax", "HexGet",   "EnterSend", "AddCenter", "ShowSend",
+                     "StopShow",    "Clear",   "Show",     "hexSend",   "Interval",  "ComNum",
+                     "Baud",        "Parity",  "DataBits", "StopBits"}));
     EXPECT_TRUE(written.contains("Clear=1"));
     EXPECT_TRUE(written.contains("Baud=6"));
+}
+
+// The file a close writes, to the byte, and what the next start makes of it:
+// first with no file at all, then over a file that holds only the window's
+// rectangle and a caption, with every control off its default. The caption
+// is the program's title whatever the file said.
+TEST_F(MainForm, CloseWritesEveryKeyToTheByteAndTheNextStartReadsThemBack) {
+    const std::string caption = "Caption=" + ansi("TRAVO串口通信控制器");
+    expectWrittenAndReadBack(
+        {},
+        crlfLines(
+            {"[Form]",     "Top=100",     "Left=100",  "Width=670",  "Height=490",  caption,
+             "",           "[parameter]", "InitMax=0", "HexGet=0",   "EnterSend=0", "AddCenter=0",
+             "ShowSend=0", "StopShow=0",  "Clear=1",   "Show=0",     "hexSend=0",   "Interval=1000",
+             "ComNum=0",   "Baud=6",      "Parity=2",  "DataBits=3", "StopBits=0"}));
+    form.reset();
+
+    writeSettings(
+        crlfLines({"[Form]", "Top=20", "Left=30", "Width=680", "Height=500", "Caption=hand made"})
+            .c_str());
+    expectWrittenAndReadBack(
+        {{"CB_HexGet", 1},
+         {"CB_EnterSend", 1},
+         {"CB_AddCenter", 1},
+         {"CB_ShowSend", 1},
+         {"CB_StopShow", 1},
+         {"CB_Clear", 0},
+         {"CB_Show", 1},
+         {"CB_hexSend", 1},
+         {"Edt_Interval", 250},
+         {"CB_ComNum", 3},
+         {"CB_Baud", 10},
+         {"CB_Parity", 4},
+         {"CB_DataBits", 1},
+         {"CB_StopBits", 1}},
+        crlfLines(
+            {"[Form]",     "Top=20",      "Left=30",   "Width=680",  "Height=500",  caption,
+             "",           "[parameter]", "InitMax=0", "HexGet=1",   "EnterSend=1", "AddCenter=1",
+             "ShowSend=1", "StopShow=1",  "Clear=0",   "Show=1",     "hexSend=1",   "Interval=250",
+             "ComNum=3",   "Baud=10",     "Parity=4",  "DataBits=1", "StopBits=1"}));
 }
 
 TEST_F(MainForm, OddStoredValuesReadAsTheProfileRulesSay) {
@@ -483,11 +481,7 @@ TEST_F(MainForm, IntervalTextsAreReadByTheNumberRule) {
 }
 
 TEST_F(MainForm, AWindowClosedMaximizedComesBackMaximized) {
-    writeSettings("[parameter]\r\nInitMax=1\r\n");
-    start();
-    EXPECT_TRUE(form->isMaximized());
-    EXPECT_TRUE(form->close());
-    EXPECT_TRUE(settingsText().contains("InitMax=1"));
+    expectMaximizedComesBackMaximized();
 }
 
 TEST_F(MainForm, ACloseWithABadIntervalStopsAtThatKeyAndKeepsTheWindowOpen) {

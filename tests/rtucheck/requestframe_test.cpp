@@ -1,5 +1,5 @@
-#include "rtucheck/hextext.h"
 #include "rtucheck/requestframe.h"
+#include "text/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(RtuRequestFrame, CommandTextIsReadPairByPair) {
         const int crc = ComputeCrc16(frame.data(), built.length);
         EXPECT_EQ(frame[built.length], crc & 0xFF);
         EXPECT_EQ(frame[built.length + 1], crc >> 8);
-        EXPECT_EQ(built.crcText, hexText(frame.data() + built.length, 2));
+        EXPECT_EQ(built.crcText, platform::hexBytes(frame.data() + built.length, 2));
         if (c.crc) {
             EXPECT_EQ(built.crcText, c.crc);
         }
@@ -64,7 +64,7 @@ TEST(RtuRequestFrame, CommandTextIsReadPairByPair) {
 TEST(RtuRequestFrame, OnlyTheFirstEighteenPairsGoIntoTheFrame) {
     std::string command;
     for (int i = 0; i < 25; ++i)
-        command += hexText(reinterpret_cast<const std::uint8_t*>(&i), 1);
+        command += platform::hexBytes(reinterpret_cast<const std::uint8_t*>(&i), 1);
     TxFrame frame{};
     const BuiltFrame built = buildFrame(command, frame);
     ASSERT_EQ(built.length, 18);

@@ -107,6 +107,24 @@ TEST(HexDigit, EitherCaseAndNothingElse) {
         EXPECT_EQ(hexDigitValue(c), -1);
 }
 
+TEST(HexBytes, TwoUpperCaseDigitsAByteEachFollowedByTheSeparator) {
+    struct Case {
+        std::string bytes;
+        std::string separator;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"", " ", ""},
+        {std::string("\x00\x0F\xA5\xFF", 4), "", "000FA5FF"},
+        {"1\xB4", " ", "31 B4 "},
+        {"\x7F", ", ", "7F, "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hexBytes(c.bytes, c.separator), c.text) << c.text;
+    const std::uint8_t crc[] = {0xC5, 0xCD};
+    EXPECT_EQ(hexBytes(crc, 2), "C5CD");
+}
+
 TEST(IntToStr, WritesDecimalWithMinus) {
     EXPECT_EQ(intToStr(0), "0");
     EXPECT_EQ(intToStr(-250), "-250");
