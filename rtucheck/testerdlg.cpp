@@ -1,8 +1,8 @@
 #include "testerdlg.h"
 
 #include "aboutdlg.h"
-#include "hextext.h"
 #include "pictures.h"
+#include "rtucheck/hextext.h"
 #include "testerdlgtemplate.h"
 
 #include "text/numbers.h"

@@ -4,7 +4,7 @@
 
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
-#include "modbusslave.h"
+#include "serial/modbusslave.h"
 #include "ui/application.h"
 
 #include <QApplication>
