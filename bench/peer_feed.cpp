@@ -27,7 +27,7 @@
 // far ahead of what it has shown.
 #include "feed.h"
 #include "procstat.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 
 #include <algorithm>
 #include <atomic>

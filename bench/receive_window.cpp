@@ -24,7 +24,7 @@
 
 #include "feed.h"
 #include "procstat.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 #include "richedit/richedit.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"

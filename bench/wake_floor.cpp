@@ -14,7 +14,7 @@
 //
 //   bench_wake_floor [MB]     (default 1)
 #include "procstat.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // rtucheck: Modbus RTU master test dialog.
-#include "testerapp.h"
+#include "rtucheck/testerapp.h"
 
 #include <QApplication>
 

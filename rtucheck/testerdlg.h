@@ -3,8 +3,8 @@
 // settings and open it, type a request in hexadecimal, send it once or on
 // the repeat timer, read the reply and its register values.
 
-#include "registerreply.h"
-#include "requestframe.h"
+#include "rtucheck/registerreply.h"
+#include "rtucheck/requestframe.h"
 #include "serialport.h"
 
 #include "ui/dialog/combobox.h"

@@ -1,13 +1,13 @@
 #include "richedit/richedit.h"
 
 #include "files/replacefile.h"
+#include "gui/accessiblefactory.h"
+#include "gui/fonts.h"
 #include "richedit/hexcells.h"
 #include "richedit/richeditaccessible.h"
 #include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
 #include "richedit/textbuilder.h"
-#include "ui/accessiblefactory.h"
-#include "ui/fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

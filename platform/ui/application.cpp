@@ -1,7 +1,7 @@
 #include "ui/application.h"
 
+#include "gui/fonts.h"
 #include "ui/align.h"
-#include "ui/fonts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "ui/lamp.h"
 
-#include "ui/accessiblefactory.h"
+#include "gui/accessiblefactory.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

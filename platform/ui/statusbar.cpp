@@ -1,9 +1,9 @@
 #include "ui/statusbar.h"
 
-#include "ui/accessiblefactory.h"
+#include "gui/accessiblefactory.h"
+#include "gui/fonts.h"
 #include "ui/align.h"
 #include "ui/bevel.h"
-#include "ui/fonts.h"
 
 #include "text/exception.h"
 

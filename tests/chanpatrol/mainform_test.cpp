@@ -10,14 +10,14 @@
 #include "gui/linewatch.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 #include "richedit/richedit.h"
 #include "stationprobe/station.h"
+#include "tests/chanpatrol/virtualpatrol.h"
 #include "ui/application.h"
 #include "ui/filedialogs.h"
 #include "ui/statusbar.h"
 #include "ui/timer.h"
-#include "virtualpatrol.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 // unit, with a wrong sum or another command get no answer. Group 0 starts
 // as the values of the worked example answer.
 
-#include "virtualinstrument.h"
+#include "serial/virtualinstrument.h"
 
 #include <array>
 #include <cstdint>

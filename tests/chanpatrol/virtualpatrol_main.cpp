@@ -4,8 +4,8 @@
 //
 //   virtualpatrol [--unit N]
 
-#include "instrumentprogram.h"
-#include "virtualpatrol.h"
+#include "serial/instrumentprogram.h"
+#include "tests/chanpatrol/virtualpatrol.h"
 
 int main(int argc, char** argv) {
     return serialtest::runInstrumentProgram<patroltest::VirtualPatrol>(argc, argv, "virtualpatrol",

@@ -1,6 +1,6 @@
 #include "comm/comport.h"
 #include "comm/serialline.h"
-#include "virtualinstrument.h"
+#include "serial/virtualinstrument.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The harness itself: a wrong slave or a fault that does not happen would
 // make every tool test that leans on it meaningless.
 #include "comm/serialline.h"
-#include "modbusslave.h"
+#include "serial/modbusslave.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

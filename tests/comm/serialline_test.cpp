@@ -1,5 +1,5 @@
 #include "comm/serialline.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 
 #include <QCoreApplication>
 #include <QProcess>

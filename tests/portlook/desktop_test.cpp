@@ -5,7 +5,7 @@
 // and each copy must keep its settings where it can write them.
 #include "desktop/xserver.h"
 #include "profile/inifile.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 
 #include <QDir>
 #include <QFile>

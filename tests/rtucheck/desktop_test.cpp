@@ -5,8 +5,8 @@
 
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
-#include "modbusslave.h"
-#include "realinput.h"
+#include "serial/modbusslave.h"
+#include "tests/ui/realinput.h"
 
 #include <QAction>
 #include <QApplication>

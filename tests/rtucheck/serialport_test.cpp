@@ -1,7 +1,7 @@
 #include "rtucheck/serialport.h"
 
 #include "gui/messagerecorder.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "gui/accessibility.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
-#include "modbusslave.h"
+#include "serial/modbusslave.h"
 #include "ui/application.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 // The station tester on a desktop: real clicks through the X server.
-#include "realinput.h"
-#include "virtualstation.h"
+#include "tests/stationprobe/virtualstation.h"
+#include "tests/ui/realinput.h"
 #include "windowfixture.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "ptyline.h"
-#include "virtualstation.h"
+#include "tests/stationprobe/ptyline.h"
+#include "tests/stationprobe/virtualstation.h"
 #include "windowfixture.h"
 
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // (0xA0) with its 16 parameters and a write (address OR 0x20) with the new
 // value. Its parameters start as the values of the 36-byte example answer.
 
-#include "virtualinstrument.h"
+#include "serial/virtualinstrument.h"
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,8 @@
 //
 //   virtualstation [--station N]
 
-#include "instrumentprogram.h"
-#include "virtualstation.h"
+#include "serial/instrumentprogram.h"
+#include "tests/stationprobe/virtualstation.h"
 
 int main(int argc, char** argv) {
     return serialtest::runInstrumentProgram<stationtest::VirtualStation>(

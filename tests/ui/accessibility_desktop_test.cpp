@@ -4,7 +4,7 @@
 // call, as such a tool does.
 #include "desktop/accessibilitybus.h"
 #include "desktop/xserver.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "comm/comport.h"
 
 #include "gui/widgets.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 
 #include <QLineEdit>
 #include <QListWidget>

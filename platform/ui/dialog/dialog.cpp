@@ -1,6 +1,6 @@
 #include "dialog.h"
 
-#include "ui/accessiblefactory.h"
+#include "gui/accessiblefactory.h"
 
 #include <QAccessibleWidget>
 #include <QAction>

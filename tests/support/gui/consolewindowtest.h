@@ -11,7 +11,7 @@
 #include "comm/comport.h"
 #include "gui/messagerecorder.h"
 #include "gui/widgets.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 #include "ui/application.h"
 #include "ui/filedialogs.h"
 #include "ui/statusbar.h"

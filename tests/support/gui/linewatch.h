@@ -4,7 +4,7 @@
 // thread would keep its timers from sending at all.
 
 #include "gui/widgets.h"
-#include "ptypair.h"
+#include "pty/ptypair.h"
 
 namespace testgui {
 

@@ -9,7 +9,7 @@
 //                                                              "virtualx", "--unit", 1);
 //   }
 
-#include "ptypair.h"
+#include "pty/ptypair.h"
 #include "serveloop.h"
 
 #include <cstdint>

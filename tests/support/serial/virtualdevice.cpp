@@ -7,8 +7,8 @@
 //
 // Registers 0..99 hold 0x1234, 0xFFFE, then their own number.
 
-#include "modbusslave.h"
-#include "serveloop.h"
+#include "serial/modbusslave.h"
+#include "serial/serveloop.h"
 
 #include <cerrno>
 #include <cstdio>

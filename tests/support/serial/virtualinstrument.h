@@ -19,7 +19,7 @@
 //
 // Subclasses override process() and must call stop() in their destructor.
 
-#include "ptypair.h"
+#include "pty/ptypair.h"
 
 #include <atomic>
 #include <chrono>
