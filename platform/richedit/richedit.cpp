@@ -1106,6 +1106,87 @@ std::optional<QRgb> RichEdit::plainBackground() const {
     return brush.color().rgba();
 }
 
+void RichEdit::paintEvent(QPaintEvent* e) {
+    QTextEdit::paintEvent(e);
+    endHighlightsAtCuts(e->region());
+}
+
+namespace {
+
+// A blank that a row may end with, drawn as nothing.
+bool isBlank(QChar c) {
+    return c.isSpace() && c != QChar::Nbsp;
+}
+
+} // namespace
+
+// Qt draws a selection that goes on past the end of a paragraph over the
+// blanks its last row ends with and a quarter of a row beyond, where a row
+// inside a paragraph has its highlight end at its last character. At an
+// internal cut that shows as a step in the highlight: the step is painted
+// again as the line in one paragraph shows it, the background and what the
+// row draws there (the blanks, the edge of the character before them). The
+// caret stands at the end of the selection, where the step ends.
+void RichEdit::endHighlightsAtCuts(const QRegion& region) {
+    const QTextCursor selection = QTextEdit::textCursor();
+    const std::optional<QRgb> base = selection.hasSelection() ? plainBackground() : std::nullopt;
+    if (!base)
+        return;
+    QTextDocument* doc = QTextEdit::document();
+    const QScrollBar* across = horizontalScrollBar();
+    const QPoint offset(isRightToLeft() ? across->maximum() - across->value() : across->value(),
+                        verticalScrollBar()->value());
+    const QRect shown = region.boundingRect().translated(offset);
+    const int first = doc->documentLayout()->hitTest(QPointF(0, shown.top()), Qt::FuzzyHit);
+    QPainter painter;
+    for (QTextBlock b = doc->findBlock(std::max(selection.selectionStart(), first));
+         b.isValid() && b.position() < selection.selectionEnd() &&
+         placeOf(b).top() <= shown.bottom();
+         b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        if (!rtf::continuesPrevious(b.next()) || !layout || layout->lineCount() == 0 ||
+            b.textDirection() != Qt::LeftToRight)
+            continue;
+        const QTextLine row = layout->lineAt(layout->lineCount() - 1);
+        const QString text = b.text();
+        int blanks = row.textStart() + row.textLength(); // where the row's blanks start
+        while (blanks > row.textStart() && isBlank(text[blanks - 1]))
+            --blanks;
+        const int from = selection.selectionStart() - b.position();
+        const int to = selection.selectionEnd() - b.position();
+        if (to <= blanks || from >= b.length())
+            continue;
+        // Where the line in one paragraph ends the row's highlight: at its
+        // last character where the row is selected whole, and on a whole
+        // pixel where the selection starts or ends in the row.
+        const int rowStart = row.textStart();
+        const int rowEnd = rowStart + row.textLength();
+        const qreal x = layout->position().x();
+        const qreal last = x + row.cursorToX(blanks);
+        const qreal left = from >= blanks                    ? std::floor(x + row.cursorToX(from))
+                           : from < rowStart && to >= rowEnd ? last
+                                                             : std::ceil(last);
+        const qreal right =
+            to < b.length() ? std::ceil(x + row.cursorToX(to))
+                            : std::ceil(x + row.naturalTextRect().right() + row.height() / 4) + 1;
+        if (right <= left)
+            continue;
+        const qreal top = layout->position().y() + row.y();
+        if (!painter.isActive()) {
+            painter.begin(viewport());
+            painter.setClipRegion(region);
+            painter.translate(-offset);
+        }
+        const QRectF step(left, top, right - left, std::ceil(top + row.height()) - top);
+        painter.save();
+        painter.setClipRect(step, Qt::IntersectClip);
+        painter.fillRect(step, QColor::fromRgba(*base));
+        painter.setPen(palette().color(QPalette::Text));
+        layout->draw(&painter, QPointF(), {}, step);
+        painter.restore();
+    }
+}
+
 int RichEdit::toDocument(int logical, bool after) const {
     int joins = 0; // continuation separators before the block
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {

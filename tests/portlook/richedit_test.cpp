@@ -1,4 +1,5 @@
 #include "portlook/console.h"
+#include "realinput.h"
 #include "richedit/richedit.h"
 #include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
@@ -48,6 +49,27 @@ void showAsTheView(RichEdit& v) {
 
 QImage shown(RichEdit& v) {
     return v.viewport()->grab().toImage();
+}
+
+// Where two pictures of the same size first differ, by row: "" for none.
+std::string difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return "sizes differ";
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < x.height(); ++row) {
+        int from = -1;
+        int to = -1;
+        for (int col = 0; col < x.width(); ++col)
+            if (x.pixel(col, row) != y.pixel(col, row)) {
+                from = from < 0 ? col : from;
+                to = col;
+            }
+        if (from >= 0)
+            return "row " + std::to_string(row) + " differs from x " + std::to_string(from) +
+                   " to " + std::to_string(to);
+    }
+    return {};
 }
 
 // Rows as the view shows them, over all its paragraphs.
@@ -664,6 +686,119 @@ TEST(BoundedView, ShowsPastedTablesListsAndPicturesAsAnyBoxDoes) {
     QTest::qWait(50);
     EXPECT_TRUE(laysOutWhatItShows());
 }
+
+// A running line received in small events, cut into paragraphs as it comes
+// in, between two short lines; and a box of the same text that holds the
+// line in one paragraph.
+struct RunningLine {
+    const char* name;
+    QFont font;
+    bool bounded;
+    const char* event; // what each receive event brings
+};
+
+void PrintTo(const RunningLine& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QFont songAsTheView() {
+    QFont song(QStringLiteral("AR PL UMing CN"));
+    song.setPixelSize(12);
+    return song;
+}
+
+QFont sansAsTheView() {
+    QFont sans(QStringLiteral("Liberation Sans"));
+    sans.setPixelSize(13);
+    return sans;
+}
+
+struct RunningLines : ::testing::TestWithParam<RunningLine> {
+    RunningLines() {
+        for (RichEdit* v : {&line, &whole}) {
+            v->setFont(GetParam().font);
+            showLikeTheView(*v);
+        }
+        if (GetParam().bounded)
+            boundAsTheView(line);
+        line.addLine("first");
+        line.addLine(GetParam().event);
+        for (int slot = 0; slot < 40; ++slot) {
+            for (int i = 0; i < 10; ++i)
+                line.appendToLastLine(GetParam().event);
+            QTest::qWait(RichEdit::kPaintInterval + 2);
+        }
+        line.addLine("last");
+        whole.setText(line.text());
+        running = line.logicalText().section(QLatin1Char('\n'), 1, 1);
+        // Where the first internal paragraph ends.
+        cut = line.document()->begin().next().next().position() - 1;
+        QTest::qWait(20);
+    }
+    // Each box in turn, left as it stands without the focus (and so
+    // without a caret, whose blink each box has of its own).
+    void both(const std::function<void(RichEdit&)>& act) {
+        for (RichEdit* v : {&line, &whole}) {
+            act(*v);
+            QTest::qWait(20);
+            v->clearFocus();
+        }
+        QTest::qWait(20);
+    }
+    void expectSameLook(const std::string& what) {
+        EXPECT_EQ(line.verticalScrollBar()->value(), whole.verticalScrollBar()->value()) << what;
+        EXPECT_EQ(difference(shown(line), shown(whole)), "") << what;
+    }
+    RichEdit line;
+    RichEdit whole;
+    QString running; // the running line
+    int cut = 0;
+};
+
+// Keys as a user gives them: through the X server on a desktop, as events of
+// the window system offscreen.
+void pressSelectAll(RichEdit& v) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        ASSERT_TRUE(testinput::activate(&v));
+        v.setFocus();
+        testinput::keys({"ctrl+a"});
+    } else {
+        QTest::keyClick(&v, Qt::Key_A, Qt::ControlModifier);
+    }
+}
+
+// Selected all or in part, the line shows its selection as the line in one
+// paragraph does: the highlight goes on at each internal cut as at the end
+// of any other row.
+TEST_P(RunningLines, ShowTheirSelectionAsTheLineInOneParagraph) {
+    ASSERT_EQ(whole.document()->blockCount(), 3);
+    ASSERT_GT(line.document()->blockCount(), 6) << "cut";
+    both(pressSelectAll);
+    ASSERT_EQ(line.selLength(), line.logicalText().size());
+    both([](RichEdit& v) { v.verticalScrollBar()->setValue(0); });
+    expectSameLook("all, at the top");
+    both(
+        [](RichEdit& v) { v.verticalScrollBar()->setValue(v.verticalScrollBar()->maximum() / 2); });
+    expectSameLook("all, in the middle");
+    // From inside one row to inside another, over cuts; to a cut, from it,
+    // and over it.
+    for (const auto& [from, length] :
+         {std::pair{20, 700}, std::pair{cut - 5, 5}, std::pair{cut, 9}, std::pair{cut - 1, 2}}) {
+        both([from = from, length = length](RichEdit& v) {
+            v.setSelection(from, length);
+            v.verticalScrollBar()->setValue(0);
+        });
+        expectSameLook("from " + std::to_string(from) + ", " + std::to_string(length));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RunningLines,
+    ::testing::Values(RunningLine{"HexPortlook", songAsTheView(), true, "7E 01 A5 "},
+                      RunningLine{"HexChanpatrol", sansAsTheView(), true, "7E 01 A5 "},
+                      RunningLine{"RawText", QFont(), true, "P=101.3kPa ok "},
+                      RunningLine{"HexUnbounded", songAsTheView(), false, "7E 01 A5 "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     // Lines: the oldest whole lines go.
