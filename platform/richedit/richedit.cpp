@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -1185,6 +1186,70 @@ void RichEdit::endHighlightsAtCuts(const QRegion& region) {
         layout->draw(&painter, QPointF(), {}, step);
         painter.restore();
     }
+}
+
+// Qt's text box selects one paragraph on a triple click; with a line cut
+// into several, the selection is taken on to the line's ends, as it would
+// be on the line in one paragraph: from its start to the start of the next
+// line, or the end.
+void RichEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+    QTextEdit::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton) {
+        m_sinceDoubleClick.start();
+        m_doubleClickAt = e->position().toPoint();
+    }
+}
+
+void RichEdit::mousePressEvent(QMouseEvent* e) {
+    const bool third = e->button() == Qt::LeftButton && m_sinceDoubleClick.isValid() &&
+                       !m_sinceDoubleClick.hasExpired(QApplication::doubleClickInterval()) &&
+                       (e->position().toPoint() - m_doubleClickAt).manhattanLength() <
+                           QApplication::startDragDistance();
+    m_sinceDoubleClick.invalidate();
+    QTextEdit::mousePressEvent(e);
+    // As Qt selected the paragraph under the click.
+    const QTextCursor c = QTextEdit::textCursor();
+    m_selectingLines =
+        third && c.hasSelection() &&
+        c.selectionStart() == QTextEdit::document()->findBlock(c.selectionStart()).position();
+    if (m_selectingLines)
+        selectWholeLines();
+}
+
+// Qt goes on by its paragraphs from the one it selected.
+void RichEdit::mouseMoveEvent(QMouseEvent* e) {
+    QTextEdit::mouseMoveEvent(e);
+    if (m_selectingLines && (e->buttons() & Qt::LeftButton))
+        selectWholeLines();
+}
+
+void RichEdit::mouseReleaseEvent(QMouseEvent* e) {
+    QTextEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton)
+        m_selectingLines = false;
+}
+
+// The selection taken on to the ends of the logical lines it touches, its
+// anchor kept on its side.
+void RichEdit::selectWholeLines() {
+    QTextDocument* doc = QTextEdit::document();
+    QTextCursor c = QTextEdit::textCursor();
+    QTextBlock first = doc->findBlock(c.selectionStart());
+    while (rtf::continuesPrevious(first))
+        first = first.previous();
+    QTextBlock last = doc->findBlock(c.selectionEnd());
+    int end = c.selectionEnd();
+    if (end == c.selectionStart() || end != last.position() || rtf::continuesPrevious(last)) {
+        while (rtf::continuesPrevious(last.next()))
+            last = last.next();
+        end = last.next().isValid() ? last.next().position() : last.position() + last.length() - 1;
+    }
+    const bool back = c.position() < c.anchor();
+    if (first.position() == c.selectionStart() && end == c.selectionEnd())
+        return;
+    c.setPosition(back ? end : first.position());
+    c.setPosition(back ? first.position() : end, QTextCursor::KeepAnchor);
+    QTextEdit::setTextCursor(c);
 }
 
 int RichEdit::toDocument(int logical, bool after) const {

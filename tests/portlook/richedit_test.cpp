@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -755,8 +756,8 @@ struct RunningLines : ::testing::TestWithParam<RunningLine> {
     int cut = 0;
 };
 
-// Keys as a user gives them: through the X server on a desktop, as events of
-// the window system offscreen.
+// Keys and clicks as a user gives them: through the X server on a desktop,
+// as events of the window system offscreen.
 void pressSelectAll(RichEdit& v) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         ASSERT_TRUE(testinput::activate(&v));
@@ -764,6 +765,16 @@ void pressSelectAll(RichEdit& v) {
         testinput::keys({"ctrl+a"});
     } else {
         QTest::keyClick(&v, Qt::Key_A, Qt::ControlModifier);
+    }
+}
+
+void clickThreeTimes(RichEdit& v, QPoint at) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        ASSERT_TRUE(testinput::activate(&v));
+        testinput::clickAt(v.viewport()->mapToGlobal(at), 1, 3);
+    } else {
+        QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, at);
     }
 }
 
@@ -790,6 +801,49 @@ TEST_P(RunningLines, ShowTheirSelectionAsTheLineInOneParagraph) {
         });
         expectSameLook("from " + std::to_string(from) + ", " + std::to_string(length));
     }
+}
+
+// Three clicks on a running line select all of it, as on the line in one
+// paragraph: from its start to the start of the next line. Copied, it is
+// the line.
+TEST_P(RunningLines, SelectAllOfTheLineOnThreeClicks) {
+    // On the row where the first cut is, and on a row further down.
+    for (const int at : {cut - 3, cut + 200}) {
+        SCOPED_TRACE(at);
+        both([](RichEdit& v) { v.verticalScrollBar()->setValue(0); });
+        QTextCursor place(whole.document());
+        place.setPosition(at);
+        const QPoint p = whole.cursorRect(place).center();
+        both([p](RichEdit& v) { clickThreeTimes(v, p); });
+        EXPECT_EQ(whole.selStart(), 6) << "as Qt selects a paragraph";
+        EXPECT_EQ(whole.selLength(), running.size() + 1);
+        EXPECT_EQ(line.selStart(), whole.selStart());
+        EXPECT_EQ(line.selLength(), whole.selLength());
+        expectSameLook("three clicks");
+        line.copy();
+        EXPECT_TRUE(QApplication::clipboard()->text() == running + QLatin1Char('\n'))
+            << QApplication::clipboard()->text().size() << " characters copied";
+    }
+    // A drag on from the third click goes on by whole lines.
+    both([](RichEdit& v) { v.verticalScrollBar()->setValue(0); });
+    QTextCursor place(whole.document());
+    place.setPosition(cut + 40);
+    const QPoint p = whole.cursorRect(place).center();
+    both([p](RichEdit& v) {
+        QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, p);
+        QTest::mousePress(v.viewport(), Qt::LeftButton, {}, p);
+        // Up above the view: the third click scrolled to the end of the
+        // selection.
+        const QPoint to(p.x(), v.cursorRect(QTextCursor(v.document())).center().y());
+        QMouseEvent move(QEvent::MouseMove, to, v.viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(v.viewport(), &move);
+        QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, to);
+    });
+    EXPECT_EQ(whole.selStart(), 0);
+    EXPECT_EQ(whole.selLength(), running.size() + 7);
+    EXPECT_EQ(line.selStart(), whole.selStart());
+    EXPECT_EQ(line.selLength(), whole.selLength());
 }
 
 INSTANTIATE_TEST_SUITE_P(
