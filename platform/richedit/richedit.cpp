@@ -1,12 +1,12 @@
 #include "richedit/richedit.h"
 
 #include "files/replacefile.h"
+#include "fonts/fonts.h"
 #include "richedit/hexcells.h"
 #include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
 #include "richedit/textbuilder.h"
 #include "ui/accessiblefactory.h"
-#include "ui/fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -1036,7 +1036,7 @@ bool RichEdit::event(QEvent* e) {
 void RichEdit::layOutUnshaped() {
     QTextDocument* doc = QTextEdit::document();
     if (!(doc->defaultFont().styleStrategy() & QFont::PreferNoShaping))
-        doc->setDefaultFont(ui::unshaped(doc->defaultFont()));
+        doc->setDefaultFont(fonts::unshaped(doc->defaultFont()));
 }
 
 // A scroll by half the view or more, as a running line under a flood makes

@@ -1,9 +1,9 @@
 #include "ui/statusbar.h"
 
+#include "fonts/fonts.h"
 #include "ui/accessiblefactory.h"
 #include "ui/align.h"
 #include "ui/bevel.h"
-#include "ui/fonts.h"
 
 #include "text/exception.h"
 
@@ -187,7 +187,7 @@ void StatusBar::repaintDirty() {
 void StatusBar::changeEvent(QEvent* e) {
     // A font set on the bar keeps its texts unshaped too.
     if (e->type() == QEvent::FontChange && !(font().styleStrategy() & QFont::PreferNoShaping))
-        setFont(unshaped(font()));
+        setFont(fonts::unshaped(font()));
     QWidget::changeEvent(e);
 }
 

@@ -1,6 +1,6 @@
 // The design faces are drawn in their closest installed faces.
+#include "fonts/fonts.h"
 #include "ui/application.h"
-#include "ui/fonts.h"
 
 #include <QFont>
 #include <QFontInfo>

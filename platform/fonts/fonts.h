@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform::ui {
+namespace platform::fonts {
 
 // The font as the system's own controls draw with it: Latin and Chinese text
 // unkerned and without ligatures; scripts that need shaping are still
@@ -29,4 +29,4 @@ QStringList installedStandIns(const QString& designFace);
 // Installs the substitutions of every design face; called once at start.
 void installFontSubstitutions();
 
-} // namespace platform::ui
+} // namespace platform::fonts

@@ -1,4 +1,4 @@
-#include "ui/fonts.h"
+#include "fonts/fonts.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace platform::ui {
+namespace platform::fonts {
 
 namespace {
 
@@ -75,4 +75,4 @@ void installFontSubstitutions() {
 // At start, before any window is built.
 Q_COREAPP_STARTUP_FUNCTION(installFontSubstitutions)
 
-} // namespace platform::ui
+} // namespace platform::fonts
