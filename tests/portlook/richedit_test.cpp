@@ -3,12 +3,14 @@
 #include "richedit/richedit.h"
 #include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
+#include "ui/application.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -1260,6 +1262,26 @@ TEST_F(Files, FontsAreFoundByTheirIndexWithTheirCodePages) {
     // The later entry of an index replaces the earlier; an unknown index
     // keeps the font.
     EXPECT_EQ(families, (QStringList{"Beta", "Gamma"}));
+}
+
+// A saved view names the face its text is in, the one the window was
+// designed with, and leaves it to each reader to find what stands in for it
+// there; read back here, it is drawn in the same face as before.
+TEST_F(Files, ASavedViewNamesTheFaceItsTextIsInNotTheOneThatStandsInForIt) {
+    const QFont song = platform::ui::framesFont(ansi("宋体"), 12);
+    view.setFont(song);
+    view.appendToLastLine("7E 01 ");
+    view.addLine(ansi("第1个"));
+    view.saveToFile(dir.filePath("view.rtf"));
+    EXPECT_EQ(read("view.rtf").toStdString(),
+              std::string("{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052"
+                          "{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\r\n"
+                          "\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18 7E 01 \\par\r\n"
+                          "\\'b5\\'da1\\'b8\\'f6\r\n}\r\n"));
+    RichEdit loaded;
+    loaded.loadFromFile(dir.filePath("view.rtf"));
+    const QTextCharFormat format = loaded.document()->begin().begin().fragment().charFormat();
+    EXPECT_EQ(QFontInfo(format.font()).family(), QFontInfo(song).family());
 }
 
 TEST_F(Files, ASaveThatFailsLeavesTheOldFileWhole) {
