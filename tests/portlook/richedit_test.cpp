@@ -704,18 +704,6 @@ void PrintTo(const RunningLine& c, std::ostream* os) {
     *os << c.name;
 }
 
-QFont songAsTheView() {
-    QFont song(QStringLiteral("AR PL UMing CN"));
-    song.setPixelSize(12);
-    return song;
-}
-
-QFont sansAsTheView() {
-    QFont sans(QStringLiteral("Liberation Sans"));
-    sans.setPixelSize(13);
-    return sans;
-}
-
 struct RunningLines : ::testing::TestWithParam<RunningLine> {
     RunningLines() {
         for (RichEdit* v : {&line, &whole}) {
@@ -848,12 +836,20 @@ TEST_P(RunningLines, SelectAllOfTheLineOnThreeClicks) {
     EXPECT_EQ(line.selLength(), whole.selLength());
 }
 
+// In the faces of portlook's and chanpatrol's views; in a face of advances
+// in fractions of a pixel, where the highlight's ends fall inside pixels;
+// text that is not hexadecimal; and a box with Qt's own layout.
 INSTANTIATE_TEST_SUITE_P(
     , RunningLines,
-    ::testing::Values(RunningLine{"HexPortlook", songAsTheView(), true, "7E 01 A5 "},
-                      RunningLine{"HexChanpatrol", sansAsTheView(), true, "7E 01 A5 "},
-                      RunningLine{"RawText", QFont(), true, "P=101.3kPa ok "},
-                      RunningLine{"HexUnbounded", songAsTheView(), false, "7E 01 A5 "}),
+    ::testing::Values(
+        RunningLine{"HexPortlook", platform::ui::framesFont(ansi("宋体"), 12), true, "7E 01 A5 "},
+        RunningLine{"HexChanpatrol", platform::ui::framesFont(ansi("MS Sans Serif"), 13), true,
+                    "7E 01 A5 "},
+        RunningLine{"HexInFractions", QFont(QStringLiteral("Liberation Sans"), 10), true,
+                    "7E 01 A5 "},
+        RunningLine{"RawText", QFont(), true, "P=101.3kPa ok "},
+        RunningLine{"HexUnbounded", platform::ui::framesFont(ansi("宋体"), 12), false,
+                    "7E 01 A5 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
