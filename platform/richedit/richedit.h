@@ -7,7 +7,8 @@
 // paragraphs that join without a break, cut where the view wraps anyway, so
 // that an append costs in proportion to the appended text and not to the
 // line. Text, line counts, selections, search, copying, the caret keys,
-// saving and the accessible text all see the one logical line. The cuts
+// saving and the accessible text all see the one logical line, and a
+// selection's highlight and a triple click show none of its cuts. The cuts
 // follow the wrap of the width the view has when the text arrives; keep the
 // vertical scroll bar always on so that width does not change when the text
 // grows (a later change of width only moves where a long line shows a
@@ -159,7 +160,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    // As the text box paints, with the highlight of a selection ending at
+    // an internal cut as at the end of any other row.
+    void paintEvent(QPaintEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    // A triple click selects the logical line, all its paragraphs, and a
+    // drag from it goes on by logical lines.
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     friend class RichEditAccessible;
@@ -202,6 +212,8 @@ private:
     void paintNow();
     void showNewest();
     bool scrollToToldEnd(const RowLayout& layout);
+    void endHighlightsAtCuts(const QRegion& region);
+    void selectWholeLines();
     void followContent();
     RowLayout* rows() const; // the layout of a bounded box, or null
     std::optional<QRgb> plainBackground() const;
@@ -229,6 +241,9 @@ private:
     QPointer<QObject> m_hold; // the window's paint hold this view holds
     QScrollBar* m_scrollBar = nullptr;
     QElapsedTimer m_sincePaint;
+    QElapsedTimer m_sinceDoubleClick; // invalid when the next press is no third click
+    QPoint m_doubleClickAt;
+    bool m_selectingLines = false; // by a triple click, until the button goes up
     class KeptGlyphs;
     std::shared_ptr<std::vector<KeptGlyphs*>> m_keptGlyphs;
     struct Scratch;

@@ -194,11 +194,14 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
         const int end = start + b.length();
         Shown shown;
         shown.block = b;
+        // As Qt's layout hands them on, not cut at the paragraph's ends: a
+        // row that a selection runs through from the paragraph before is
+        // highlighted as a row inside it, to its last character.
         for (const Selection& s : context.selections) {
-            const int from = std::max(s.cursor.selectionStart(), start);
-            const int to = std::min(s.cursor.selectionEnd(), end);
-            if (from < to)
-                shown.selections.append({from - start, to - from, s.format});
+            const int from = s.cursor.selectionStart() - start;
+            const int to = s.cursor.selectionEnd() - start;
+            if (from < end - start && to > 0 && from < to)
+                shown.selections.append({from, to - from, s.format});
         }
         shown.caret = context.cursorPosition >= start && context.cursorPosition < end;
         HexCells* cells = nullptr;

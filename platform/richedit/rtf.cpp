@@ -1,5 +1,6 @@
 #include "richedit/rtf.h"
 
+#include "fonts/fonts.h"
 #include "richedit/textbuilder.h"
 #include "text/ansi.h"
 
@@ -76,17 +77,28 @@ bool isRtf(const QByteArray& data) {
 }
 
 QByteArray write(const QTextDocument& doc) {
-    // Tables in order of first use, with their indexes by value.
-    QStringList fonts{doc.defaultFont().family()};
-    QHash<QString, int> fontIndexes{{fonts.front(), 0}};
+    // Tables in order of first use, with their indexes by value. A font is
+    // named by the face its text is in, where the face stands in here for
+    // the one a window was designed with: each reader finds its own.
+    QStringList fonts;
+    QHash<QString, int> fontIndexes;
+    QHash<QStringList, int> familiesIndexes; // the fonts' families seen so far
     std::vector<QColor> colors;
     QHash<QString, int> colorIndexes;
-    auto fontIndex = [&](const QString& family) {
-        if (const auto it = fontIndexes.constFind(family); it != fontIndexes.cend())
+    auto fontIndex = [&](const QFont& font) {
+        const QStringList families =
+            font.families().isEmpty() ? QStringList{font.family()} : font.families();
+        if (const auto it = familiesIndexes.constFind(families); it != familiesIndexes.cend())
             return *it;
-        fonts << family;
-        return fontIndexes[family] = static_cast<int>(fonts.size()) - 1;
+        const QString face = fonts::designFace(font);
+        auto it = fontIndexes.constFind(face);
+        if (it == fontIndexes.cend()) {
+            fonts << face;
+            it = fontIndexes.insert(face, static_cast<int>(fonts.size()) - 1);
+        }
+        return familiesIndexes[families] = *it;
     };
+    fontIndex(doc.defaultFont());
     auto colorIndex = [&](const QTextCharFormat& f) {
         if (!f.hasProperty(QTextFormat::ForegroundBrush))
             return 0;
@@ -100,7 +112,7 @@ QByteArray write(const QTextDocument& doc) {
     auto runOf = [&](const QTextCharFormat& f) {
         const QFont font = f.font();
         Run r;
-        r.font = fontIndex(font.family());
+        r.font = fontIndex(font);
         r.color = colorIndex(f);
         r.size = halfPoints(font);
         r.bold = font.bold();

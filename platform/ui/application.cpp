@@ -1,6 +1,6 @@
 #include "ui/application.h"
 
-#include "gui/fonts.h"
+#include "fonts/fonts.h"
 #include "ui/align.h"
 
 #include <QCoreApplication>
@@ -35,10 +35,10 @@ void processMessages() {
 }
 
 QFont framesFont(const AnsiString& family, int pixelHeight, bool bold) {
-    installFontSubstitutions();
+    fonts::installFontSubstitutions();
     const QString wanted = toQString(family);
     QFont font;
-    const QStringList present = installedStandIns(wanted);
+    const QStringList present = fonts::installedStandIns(wanted);
     if (present.isEmpty()) {
         font.setFamily(wanted);
         font.setStyleHint(QFont::SansSerif);

@@ -1,7 +1,7 @@
 #include "ui/statusbar.h"
 
+#include "fonts/fonts.h"
 #include "gui/accessiblefactory.h"
-#include "gui/fonts.h"
 #include "ui/align.h"
 #include "ui/bevel.h"
 
@@ -187,7 +187,7 @@ void StatusBar::repaintDirty() {
 void StatusBar::changeEvent(QEvent* e) {
     // A font set on the bar keeps its texts unshaped too.
     if (e->type() == QEvent::FontChange && !(font().styleStrategy() & QFont::PreferNoShaping))
-        setFont(unshaped(font()));
+        setFont(fonts::unshaped(font()));
     QWidget::changeEvent(e);
 }
 

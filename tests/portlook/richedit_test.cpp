@@ -2,12 +2,16 @@
 #include "richedit/richedit.h"
 #include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
+#include "tests/ui/realinput.h"
+#include "ui/application.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontInfo>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -48,6 +52,27 @@ void showAsTheView(RichEdit& v) {
 
 QImage shown(RichEdit& v) {
     return v.viewport()->grab().toImage();
+}
+
+// Where two pictures of the same size first differ, by row: "" for none.
+std::string difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return "sizes differ";
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < x.height(); ++row) {
+        int from = -1;
+        int to = -1;
+        for (int col = 0; col < x.width(); ++col)
+            if (x.pixel(col, row) != y.pixel(col, row)) {
+                from = from < 0 ? col : from;
+                to = col;
+            }
+        if (from >= 0)
+            return "row " + std::to_string(row) + " differs from x " + std::to_string(from) +
+                   " to " + std::to_string(to);
+    }
+    return {};
 }
 
 // Rows as the view shows them, over all its paragraphs.
@@ -782,6 +807,168 @@ TEST(BoundedView, ShowsPastedTablesListsAndPicturesAsAnyBoxDoes) {
     EXPECT_TRUE(laysOutWhatItShows());
 }
 
+// A running line received in small events, cut into paragraphs as it comes
+// in, between two short lines; and a box of the same text that holds the
+// line in one paragraph.
+struct RunningLine {
+    const char* name;
+    QFont font;
+    bool bounded;
+    const char* event; // what each receive event brings
+};
+
+void PrintTo(const RunningLine& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct RunningLines : ::testing::TestWithParam<RunningLine> {
+    RunningLines() {
+        for (RichEdit* v : {&line, &whole}) {
+            v->setFont(GetParam().font);
+            showLikeTheView(*v);
+        }
+        if (GetParam().bounded)
+            boundAsTheView(line);
+        line.addLine("first");
+        line.addLine(GetParam().event);
+        for (int slot = 0; slot < 40; ++slot) {
+            for (int i = 0; i < 10; ++i)
+                line.appendToLastLine(GetParam().event);
+            QTest::qWait(RichEdit::kPaintInterval + 2);
+        }
+        line.addLine("last");
+        whole.setText(line.text());
+        running = line.logicalText().section(QLatin1Char('\n'), 1, 1);
+        // Where the first internal paragraph ends.
+        cut = line.document()->begin().next().next().position() - 1;
+        QTest::qWait(20);
+    }
+    // Each box in turn, left as it stands without the focus (and so
+    // without a caret, whose blink each box has of its own).
+    void both(const std::function<void(RichEdit&)>& act) {
+        for (RichEdit* v : {&line, &whole}) {
+            act(*v);
+            QTest::qWait(20);
+            v->clearFocus();
+        }
+        QTest::qWait(20);
+    }
+    void expectSameLook(const std::string& what) {
+        EXPECT_EQ(line.verticalScrollBar()->value(), whole.verticalScrollBar()->value()) << what;
+        EXPECT_EQ(difference(shown(line), shown(whole)), "") << what;
+    }
+    RichEdit line;
+    RichEdit whole;
+    QString running; // the running line
+    int cut = 0;
+};
+
+// Keys and clicks as a user gives them: through the X server on a desktop,
+// as events of the window system offscreen.
+void pressSelectAll(RichEdit& v) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        ASSERT_TRUE(testinput::activate(&v));
+        v.setFocus();
+        ASSERT_TRUE(testinput::keys({"ctrl+a"}));
+    } else {
+        QTest::keyClick(&v, Qt::Key_A, Qt::ControlModifier);
+    }
+}
+
+void clickThreeTimes(RichEdit& v, QPoint at) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        ASSERT_TRUE(testinput::activate(&v));
+        testinput::clickAt(v.viewport()->mapToGlobal(at), 1, 3);
+    } else {
+        QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, at);
+    }
+}
+
+// Selected all or in part, the line shows its selection as the line in one
+// paragraph does: the highlight goes on at each internal cut as at the end
+// of any other row.
+TEST_P(RunningLines, ShowTheirSelectionAsTheLineInOneParagraph) {
+    ASSERT_EQ(whole.document()->blockCount(), 3);
+    ASSERT_GT(line.document()->blockCount(), 6) << "cut";
+    both(pressSelectAll);
+    ASSERT_EQ(line.selLength(), line.logicalText().size());
+    both([](RichEdit& v) { v.verticalScrollBar()->setValue(0); });
+    expectSameLook("all, at the top");
+    both(
+        [](RichEdit& v) { v.verticalScrollBar()->setValue(v.verticalScrollBar()->maximum() / 2); });
+    expectSameLook("all, in the middle");
+    // From inside one row to inside another, over cuts; to a cut, from it,
+    // and over it.
+    for (const auto& [from, length] :
+         {std::pair{20, 700}, std::pair{cut - 5, 5}, std::pair{cut, 9}, std::pair{cut - 1, 2}}) {
+        both([from = from, length = length](RichEdit& v) {
+            v.setSelection(from, length);
+            v.verticalScrollBar()->setValue(0);
+        });
+        expectSameLook("from " + std::to_string(from) + ", " + std::to_string(length));
+    }
+}
+
+// Three clicks on a running line select all of it, as on the line in one
+// paragraph: from its start to the start of the next line. Copied, it is
+// the line.
+TEST_P(RunningLines, SelectAllOfTheLineOnThreeClicks) {
+    // On the row where the first cut is, and on a row further down.
+    for (const int at : {cut - 3, cut + 200}) {
+        SCOPED_TRACE(at);
+        both([](RichEdit& v) { v.verticalScrollBar()->setValue(0); });
+        QTextCursor place(whole.document());
+        place.setPosition(at);
+        const QPoint p = whole.cursorRect(place).center();
+        both([p](RichEdit& v) { clickThreeTimes(v, p); });
+        EXPECT_EQ(whole.selStart(), 6) << "as Qt selects a paragraph";
+        EXPECT_EQ(whole.selLength(), running.size() + 1);
+        EXPECT_EQ(line.selStart(), whole.selStart());
+        EXPECT_EQ(line.selLength(), whole.selLength());
+        expectSameLook("three clicks");
+        line.copy();
+        EXPECT_TRUE(QApplication::clipboard()->text() == running + QLatin1Char('\n'))
+            << QApplication::clipboard()->text().size() << " characters copied";
+    }
+    // A drag on from the third click goes on by whole lines.
+    both([](RichEdit& v) { v.verticalScrollBar()->setValue(0); });
+    QTextCursor place(whole.document());
+    place.setPosition(cut + 40);
+    const QPoint p = whole.cursorRect(place).center();
+    both([p](RichEdit& v) {
+        QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, p);
+        QTest::mousePress(v.viewport(), Qt::LeftButton, {}, p);
+        // Up above the view: the third click scrolled to the end of the
+        // selection.
+        const QPoint to(p.x(), v.cursorRect(QTextCursor(v.document())).center().y());
+        QMouseEvent move(QEvent::MouseMove, to, v.viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(v.viewport(), &move);
+        QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, to);
+    });
+    EXPECT_EQ(whole.selStart(), 0);
+    EXPECT_EQ(whole.selLength(), running.size() + 7);
+    EXPECT_EQ(line.selStart(), whole.selStart());
+    EXPECT_EQ(line.selLength(), whole.selLength());
+}
+
+// In the faces of portlook's and chanpatrol's views; in a face of advances
+// in fractions of a pixel, where the highlight's ends fall inside pixels;
+// text that is not hexadecimal; and a box with Qt's own layout.
+INSTANTIATE_TEST_SUITE_P(
+    , RunningLines,
+    ::testing::Values(
+        RunningLine{"HexPortlook", platform::ui::framesFont(ansi("宋体"), 12), true, "7E 01 A5 "},
+        RunningLine{"HexChanpatrol", platform::ui::framesFont(ansi("MS Sans Serif"), 13), true,
+                    "7E 01 A5 "},
+        RunningLine{"HexInFractions", QFont(QStringLiteral("Liberation Sans"), 10), true,
+                    "7E 01 A5 "},
+        RunningLine{"RawText", QFont(), true, "P=101.3kPa ok "},
+        RunningLine{"HexUnbounded", platform::ui::framesFont(ansi("宋体"), 12), false,
+                    "7E 01 A5 "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     // Lines: the oldest whole lines go.
     view.setBound(0, 100);
@@ -1190,6 +1377,26 @@ TEST_F(Files, FontsAreFoundByTheirIndexWithTheirCodePages) {
     // The later entry of an index replaces the earlier; an unknown index
     // keeps the font.
     EXPECT_EQ(families, (QStringList{"Beta", "Gamma"}));
+}
+
+// A saved view names the face its text is in, the one the window was
+// designed with, and leaves it to each reader to find what stands in for it
+// there; read back here, it is drawn in the same face as before.
+TEST_F(Files, ASavedViewNamesTheFaceItsTextIsInNotTheOneThatStandsInForIt) {
+    const QFont song = platform::ui::framesFont(ansi("宋体"), 12);
+    view.setFont(song);
+    view.appendToLastLine("7E 01 ");
+    view.addLine(ansi("第1个"));
+    view.saveToFile(dir.filePath("view.rtf"));
+    EXPECT_EQ(read("view.rtf").toStdString(),
+              std::string("{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052"
+                          "{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\r\n"
+                          "\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18 7E 01 \\par\r\n"
+                          "\\'b5\\'da1\\'b8\\'f6\r\n}\r\n"));
+    RichEdit loaded;
+    loaded.loadFromFile(dir.filePath("view.rtf"));
+    const QTextCharFormat format = loaded.document()->begin().begin().fragment().charFormat();
+    EXPECT_EQ(QFontInfo(format.font()).family(), QFontInfo(song).family());
 }
 
 TEST_F(Files, ASaveThatFailsLeavesTheOldFileWhole) {

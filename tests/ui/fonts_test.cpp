@@ -1,5 +1,5 @@
 // The design faces are drawn in their closest installed faces.
-#include "gui/fonts.h"
+#include "fonts/fonts.h"
 #include "ui/application.h"
 
 #include <QFont>
@@ -31,4 +31,26 @@ TEST(Fonts, EachDesignFaceIsDrawnInItsMetricTwinWithTheSongFaceForChinese) {
         named.setPixelSize(15);
         EXPECT_EQ(QFontInfo(named).family(), c.drawnIn);
     }
+}
+
+// A font of stand-ins names the design face it stands in for (the first of
+// its line of the table); a font named by any face names that face.
+TEST(Fonts, StandInsNameTheDesignFaceTheyStandInFor) {
+    const struct {
+        const char* design;
+        const char* named;
+    } cases[] = {{"宋体", "宋体"},
+                 {"SimSun", "宋体"},
+                 {"新細明體", "新細明體"},
+                 {"Times New Roman", "Times New Roman"},
+                 {"MS Sans Serif", "MS Sans Serif"},
+                 {"Tahoma", "MS Sans Serif"},
+                 {"Courier New", "Courier New"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::fonts::designFace(framesFont(ansi(c.design), 12)),
+                  QString::fromUtf8(c.named))
+            << c.design;
+    for (const char* face : {"宋体", "AR PL UMing CN", "Liberation Sans"})
+        EXPECT_EQ(platform::fonts::designFace(QFont(QString::fromUtf8(face))),
+                  QString::fromUtf8(face));
 }

@@ -55,9 +55,9 @@ QPoint centreOf(const QWidget* w) {
     return w->mapToGlobal(w->rect().center());
 }
 
-void clickAt(QPoint global, int button) {
+void clickAt(QPoint global, int button, int times) {
     xdotool({"mousemove", std::to_string(global.x()), std::to_string(global.y()), "click",
-             std::to_string(button)});
+             "--repeat", std::to_string(times), "--delay", "60", std::to_string(button)});
 }
 
 void click(const QWidget* w, int button) {

@@ -21,7 +21,8 @@ namespace testinput {
 // The display the test program runs on.
 std::string display();
 
-void clickAt(QPoint global, int button = 1);
+// `times` clicks in a row, as quickly as a user makes a double or triple click.
+void clickAt(QPoint global, int button = 1, int times = 1);
 // In the middle of the widget.
 void click(const QWidget* w, int button = 1);
 // Keys by their X names ("Tab", "space", "Return", "a", "ctrl+a"), one after

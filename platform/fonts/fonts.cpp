@@ -1,4 +1,4 @@
-#include "gui/fonts.h"
+#include "fonts/fonts.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace platform::ui {
+namespace platform::fonts {
 
 namespace {
 
@@ -51,15 +51,18 @@ const QStringList& standInsOf(const QString& designFace) {
     return kSans; // any other face
 }
 
-} // namespace
-
-QStringList installedStandIns(const QString& designFace) {
-    const QStringList installed = QFontDatabase::families();
+QStringList installedAmong(const QStringList& faces, const QStringList& installed) {
     QStringList present;
-    for (const QString& face : standInsOf(designFace))
+    for (const QString& face : faces)
         if (installed.contains(face, Qt::CaseInsensitive))
             present << face;
     return present;
+}
+
+} // namespace
+
+QStringList installedStandIns(const QString& designFace) {
+    return installedAmong(standInsOf(designFace), QFontDatabase::families());
 }
 
 void installFontSubstitutions() {
@@ -72,7 +75,18 @@ void installFontSubstitutions() {
             QFont::insertSubstitutions(QString::fromUtf8(name), f.standIns);
 }
 
+QString designFace(const QFont& font) {
+    const QStringList families = font.families();
+    if (families.isEmpty())
+        return font.family();
+    const QStringList installed = QFontDatabase::families();
+    for (const Faces& f : table())
+        if (installedAmong(f.standIns, installed) == families)
+            return QString::fromUtf8(f.design.front());
+    return font.family();
+}
+
 // At start, before any window is built.
 Q_COREAPP_STARTUP_FUNCTION(installFontSubstitutions)
 
-} // namespace platform::ui
+} // namespace platform::fonts
