@@ -218,17 +218,14 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
             continue;
         m_shown.push_back(std::move(shown));
     }
-    const std::optional<HexCells::Target> target =
-        m_rows.empty() && !fill ? std::nullopt : HexCells::targetOf(painter);
     if (fill)
-        fillAround(painter, target ? &*target : nullptr, clip.toAlignedRect(), *m_base);
+        fillAround(painter, clip.toAlignedRect(), *m_base);
     const QVariant cursorWidth = property("cursorWidth");
     for (const Shown& s : m_shown) {
         if (s.cells) {
             for (std::size_t i = s.rowsFrom; i < s.rowsTo; ++i) {
                 const TextRow& r = m_rows[i];
-                s.cells->drawRow(painter, target ? &*target : nullptr, r.x, r.y,
-                                 QStringView(s.text).mid(r.start, r.length));
+                s.cells->drawRow(painter, r.x, r.y, QStringView(s.text).mid(r.start, r.length));
             }
             continue;
         }
@@ -376,16 +373,11 @@ HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& bl
 // the stripes between rows, and each row's stripe beside it. The rows are
 // drawn after it and cover whatever it put under them, so rows that overlap
 // need nothing more than to go on below the lowest one yet.
-void RowLayout::fillAround(QPainter* painter, const HexCells::Target* target, const QRect& clip,
-                           QRgb colour) const {
+void RowLayout::fillAround(QPainter* painter, const QRect& clip, QRgb colour) const {
+    const QColor c = QColor::fromRgba(colour);
     const auto fill = [&](int left, int top, int right, int bottom) {
-        if (left >= right || top >= bottom)
-            return;
-        const QRect r(left, top, right - left, bottom - top);
-        if (target)
-            HexCells::fill(*target, r, colour);
-        else
-            painter->fillRect(r, QColor::fromRgba(colour));
+        if (left < right && top < bottom)
+            painter->fillRect(QRect(left, top, right - left, bottom - top), c);
     };
     const int right = clip.x() + clip.width();
     const int bottom = clip.y() + clip.height();

@@ -97,8 +97,7 @@ private:
     // Its height is what Qt's layout gives it, laid out or not.
     bool toldExactly(const QTextBlock& block) const;
     HexCells* cellsFor(const HexCells::Look& device, const QTextBlock& block, QStringView text);
-    void fillAround(QPainter* painter, const HexCells::Target* target, const QRect& clip,
-                    QRgb colour) const;
+    void fillAround(QPainter* painter, const QRect& clip, QRgb colour) const;
     bool hexRowsShown(const HexCells& cells, const QTextBlock& block, QStringView text,
                       const QRectF& clip) const;
 
