@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTextBlock>
@@ -302,14 +303,6 @@ RichEdit::RichEdit(QWidget* parent)
     m_paintTimer->setTimerType(Qt::PreciseTimer);
     connect(m_paintTimer, &QTimer::timeout, this, [this] { paintNow(); });
     layOutUnshaped();
-    // The text box's own answer to a change of the text's size lays out the
-    // whole scroll area again, with each receive batch; where the Qt at hand
-    // wires it as expected, the box answers it first.
-    for (QObject* child : children())
-        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0 &&
-            disconnect(child, SIGNAL(documentSizeChanged(QSizeF)), this,
-                       SLOT(_q_adjustScrollbars())))
-            connect(child, SIGNAL(documentSizeChanged(QSizeF)), this, SLOT(followDocumentSize()));
     connect(document(), &QTextDocument::contentsChange, this, [this] {
         ++m_changes;
         if (!m_appending)
@@ -338,6 +331,7 @@ void RichEdit::followContent() {
     if ((m_boundCharacters <= 0 && m_boundParagraphs <= 0) || m_richContent || rows())
         return;
     auto* layout = new RowLayout(doc);
+    layout->onSizeChange([this] { return followDocumentSize(); });
     layout->onRichContent([this] {
         m_richContent = true;
         // Not inside the change that the layout is still handling; and not
@@ -430,7 +424,6 @@ void RichEdit::applyAppends() {
         return;
     const std::vector<Append> appends = joined(std::exchange(m_appends, {}));
     m_appendedCharacters = 0;
-    followScrollBarPolicy();
     // The scroll bar shows where the appends leave it, not each step.
     auto* scrollBar =
         verticalScrollBar() == m_scrollBar ? static_cast<ViewScrollBar*>(m_scrollBar) : nullptr;
@@ -760,11 +753,13 @@ void RichEdit::trimToBound() {
 #endif
 }
 
-// The bars take the text's new size as the text box sets them, without its
-// layout of the scroll area, where no bar is to be shown or hidden: the
-// vertical bar always on, the other one always on or off, or hidden and
-// staying so, and the text running left to right in a bounded box's layout.
-void RichEdit::followDocumentSize() {
+// The text box's own answer to a change of the text's size lays out the
+// whole scroll area again, with each receive batch. A bounded box's bars
+// take the new size as the text box sets them, without that, where no bar
+// is to be shown or hidden: the vertical bar always on, the other one
+// always on or off, or hidden and staying so, and the text running left to
+// right. False where the text box is to answer.
+bool RichEdit::followDocumentSize() {
     QScrollBar* down = verticalScrollBar();
     QScrollBar* across = horizontalScrollBar();
     const QSize port = viewport()->size();
@@ -774,34 +769,24 @@ void RichEdit::followDocumentSize() {
     const bool acrossStays = policy != Qt::ScrollBarAsNeeded ||
                              (!across->isVisibleTo(this) && size.width() <= port.width());
     if (!layout || verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn || !acrossStays ||
-        isRightToLeft()) {
-        QMetaObject::invokeMethod(this, "_q_adjustScrollbars", Qt::DirectConnection);
-        return;
-    }
-    across->setRange(0, size.width() - port.width());
-    across->setPageStep(port.width());
-    down->setRange(0, size.height() - port.height());
-    down->setPageStep(port.height());
-}
-
-// A scroll bar that is always on is never shown or hidden, which the scroll
-// area otherwise schedules on every change of its range (a posted call, a
-// wake of the loop and a repaint of both bars and the frame, with nearly
-// every append).
-void RichEdit::followScrollBarPolicy() {
-    const auto follow = [this](QScrollBar* bar, Qt::ScrollBarPolicy policy, bool& queued) {
-        const bool queue = policy != Qt::ScrollBarAlwaysOn;
-        if (queue == queued)
-            return;
-        queued = queue;
-        if (queue)
-            connect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()),
-                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-        else
-            disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+        isRightToLeft())
+        return false;
+    const auto set = [](QScrollBar* bar, int maximum, int page) {
+        maximum = std::max(0, maximum);
+        // The scroll a shorter range makes goes out as any other scroll.
+        if (bar->value() > maximum)
+            bar->setValue(maximum);
+        // A change of the range alone asks the scroll area to show or hide
+        // its bars again, at the next pass of the loop (and to repaint them
+        // and the frame), with nearly every append: there is nothing to show
+        // or hide.
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, maximum);
+        bar->setPageStep(page);
     };
-    follow(verticalScrollBar(), verticalScrollBarPolicy(), m_showOrHideQueued);
-    follow(horizontalScrollBar(), horizontalScrollBarPolicy(), m_showOrHideQueuedAcross);
+    set(across, size.width() - port.width(), port.width());
+    set(down, size.height() - port.height(), port.height());
+    return true;
 }
 
 void RichEdit::schedulePaint() {

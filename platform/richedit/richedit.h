@@ -148,9 +148,6 @@ public slots:
     void undo();
     void redo();
 
-private slots:
-    void followDocumentSize();
-
 protected:
     // Copy, cut and drag carry the logical text: no break at an internal cut.
     QMimeData* createMimeDataFromSelection() const override;
@@ -196,7 +193,7 @@ private:
     void releaseGlyphs();
     void trimToBound();
     void startOwnLine(const QTextBlock& block);
-    void followScrollBarPolicy();
+    bool followDocumentSize();
     void layOutUnshaped();
     void schedulePaint();
     void paintNow();
@@ -214,8 +211,6 @@ private:
     std::vector<Append> m_appends; // not in the document yet
     qsizetype m_appendedCharacters = 0;
     bool m_appending = false;
-    bool m_showOrHideQueued = true; // the scroll area's own wiring
-    bool m_showOrHideQueuedAcross = true;
     bool m_held = false;        // repaints held until the next paint slot
     bool m_paintDue = false;    // released and not painted yet
     bool m_richContent = false; // took in what only Qt's layout lays out

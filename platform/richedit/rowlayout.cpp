@@ -621,7 +621,8 @@ void RowLayout::announce() {
     if (height != m_height || m_width != m_announcedWidth) {
         m_height = height;
         m_announcedWidth = m_width;
-        emit documentSizeChanged(documentSize());
+        if (!m_sizeChange || !m_sizeChange())
+            emit documentSizeChanged(documentSize());
     }
     if (m_changedFrom >= 0) {
         const double from = std::exchange(m_changedFrom, -1);

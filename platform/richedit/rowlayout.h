@@ -52,6 +52,9 @@ public:
     // out (a table, a list, a picture, paragraph margins), so that the box
     // takes Qt's layout once the change is done.
     void onRichContent(std::function<void()> call) { m_richContent = std::move(call); }
+    // Called with each change of the document's size before it is
+    // announced: true when the call took it, and no one is told.
+    void onSizeChange(std::function<bool()> call) { m_sizeChange = std::move(call); }
     // The view's background where it is one opaque colour, none otherwise:
     // rows of hexadecimal text are then put together from pictures.
     void setPlainBackground(std::optional<QRgb> base) { m_base = base; }
@@ -119,6 +122,7 @@ private:
     int m_height = -1;                 // the paragraphs' height last announced
     double m_announcedWidth = -2;      // and the page width with it
     std::function<void()> m_richContent;
+    std::function<bool()> m_sizeChange;
     int m_plainFormat = -1;        // a paragraph format index known to be plain
     mutable int m_hexFormat = -1;  // a character format index known to be plain
     mutable QFont m_hexFormatFont; // and its font
