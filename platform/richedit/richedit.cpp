@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -278,12 +277,6 @@ private:
     std::shared_ptr<List> m_list;
 };
 
-// Begun once: beginning a painter costs more than what it is used for.
-struct RichEdit::Scratch {
-    QImage image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QPainter painter{&image};
-};
-
 RichEdit::RichEdit(QWidget* parent)
     : QTextEdit(parent), m_keptGlyphs(std::make_shared<std::vector<KeptGlyphs*>>()) {
     ui::installAccessibleFactory<RichEdit, richEditAccessible>();
@@ -340,6 +333,7 @@ void RichEdit::followContent() {
             this,
             [this] {
                 if (m_richContent) {
+                    releaseGlyphs(true);
                     QTextEdit::document()->setDocumentLayout(nullptr); // Qt's own
                     followBackground();
                 }
@@ -430,7 +424,7 @@ void RichEdit::applyAppends() {
     if (scrollBar)
         scrollBar->hold();
     QTextDocument* doc = QTextEdit::document();
-    releaseGlyphs();
+    releaseGlyphs(false);
     NoUndo noUndo(doc);
     const Appending appending(m_appending);
     QTextCursor c(doc);
@@ -655,14 +649,17 @@ bool RichEdit::cutHolds(const CutAhead& cut) const {
 // Marked before the edit that lays them out ends: a layout frees its glyphs
 // at the end of its layout, and at the end of each paint, unless it keeps
 // them. Only the newest blocks, as many as the view can show (each is a row
-// at least).
+// at least), and only in a bounded box's layout, which can lay a block out
+// again to let them go.
 void RichEdit::keepGlyphs(QTextBlock from) {
-    const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
     const RowLayout* layout = this->rows();
+    if (!layout)
+        return;
+    const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
     QTextBlock b = QTextEdit::document()->lastBlock();
     for (int n = 0; b.isValid() && n < rows; ++n, b = b.previous()) {
         // Rows drawn without Qt's layout need no glyphs kept.
-        if (!b.userData() && !(layout && layout->tellsRows(b))) {
+        if (!b.userData() && !layout->tellsRows(b)) {
             b.layout()->setCacheEnabled(true);
             b.setUserData(new KeptGlyphs(m_keptGlyphs, b));
         }
@@ -671,29 +668,26 @@ void RichEdit::keepGlyphs(QTextBlock from) {
     }
 }
 
-// Blocks out of view let their glyphs go; drawn again, they are shaped again.
-void RichEdit::releaseGlyphs() {
+// Blocks out of view let their glyphs go (all of them, with `all`); drawn
+// again, they are shaped again.
+void RichEdit::releaseGlyphs(bool all) {
     if (m_keptGlyphs->empty())
         return;
     const double top = verticalScrollBar()->value();
     const double bottom = top + viewport()->height();
     std::vector<QTextBlock> going;
     for (const KeptGlyphs* k : *m_keptGlyphs) {
-        const QRectF r = placeOf(k->block);
-        if (r.bottom() < top || r.top() > bottom)
+        const QRectF r = all ? QRectF() : placeOf(k->block);
+        if (all || r.bottom() < top || r.top() > bottom)
             going.push_back(k->block);
     }
-    if (going.empty())
-        return;
-    if (!m_scratch)
-        m_scratch = std::make_unique<Scratch>();
+    RowLayout* layout = rows();
     for (QTextBlock& b : going) {
-        QTextLayout* l = b.layout();
-        l->setCacheEnabled(false);
-        // A layout that no longer keeps its glyphs frees them when it has
-        // drawn; above its first row it draws nothing.
-        l->draw(&m_scratch->painter, -l->position(), {}, QRectF(0, -2, 1, 1));
-        b.setUserData(nullptr); // the marker goes
+        if (layout)
+            layout->letGo(b);
+        else
+            b.layout()->setCacheEnabled(false); // Qt's layout lays it out again
+        b.setUserData(nullptr);                 // the marker goes
     }
 }
 

@@ -187,10 +187,11 @@ private:
     };
     CutAhead cutAhead(QTextCursor& c);
     bool cutHolds(const CutAhead& cut) const;
-    // The newest blocks keep the glyphs their layout shaped until they are
-    // out of view, so that painting them does not shape them again.
+    // The newest blocks of a bounded box keep the glyphs their layout shaped
+    // until they are out of view, so that painting them does not shape them
+    // again.
     void keepGlyphs(QTextBlock from);
-    void releaseGlyphs();
+    void releaseGlyphs(bool all);
     void trimToBound();
     void startOwnLine(const QTextBlock& block);
     bool followDocumentSize();
@@ -226,8 +227,6 @@ private:
     QElapsedTimer m_sincePaint;
     class KeptGlyphs;
     std::shared_ptr<std::vector<KeptGlyphs*>> m_keptGlyphs;
-    struct Scratch;
-    std::unique_ptr<Scratch> m_scratch; // a painter that draws nowhere
 };
 
 } // namespace platform

@@ -472,6 +472,20 @@ void RowLayout::layOut(const QTextBlock& block) const {
     }
 }
 
+// Its shaped text is kept through the layout: only its rows are broken
+// again.
+void RowLayout::letGo(const QTextBlock& block) {
+    QTextLayout* l = block.layout();
+    if (!l || !l->cacheEnabled())
+        return;
+    l->setCacheEnabled(false);
+    if (l->lineCount() == 0)
+        return; // nothing shaped
+    QTextBlock b = block;
+    b.setUserState(-1);
+    layOut(b);
+}
+
 // A tab takes a tab stop, other control characters nothing.
 double RowLayout::advance(char16_t c) const {
     if (c == u'\t')

@@ -66,6 +66,9 @@ public:
     // the device allows, without Qt laying it out (hexadecimal text in a
     // font of whole-pixel advances).
     bool tellsRows(const QTextBlock& block) const;
+    // Lets go of the glyphs the paragraph's layout keeps (setCacheEnabled):
+    // laid out again, it frees them at the end of that layout.
+    void letGo(const QTextBlock& block);
     // Where the last row of such a paragraph starts, told; none for others.
     std::optional<int> toldLastRow(const QTextBlock& block) const;
     // Where the last row of a paragraph whose rows are told to the pixel
