@@ -820,6 +820,45 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     EXPECT_EQ(send.lineCount(), 5000);
 }
 
+// Qt says nothing of what the boxes do with it: a box that reached into a
+// part of Qt that this Qt no longer has would be told so here.
+TEST(Boxes, MakeQtWarnOfNothingFromStartThroughAFloodToClose) {
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                said << m;
+        });
+    {
+        auto bounded = std::make_unique<RichEdit>();
+        auto whole = std::make_unique<RichEdit>();
+        showAsTheView(*bounded);
+        showLikeTheView(*whole);
+        bounded->setBound(6000, 60); // trims several times
+        for (int slot = 0; slot < 30; ++slot) {
+            for (RichEdit* v : {bounded.get(), whole.get()}) {
+                for (int i = 0; i < 40; ++i)
+                    v->appendToLastLine(i % 9 == 4 ? "\xD6\xD0 41 " : "7E 01 A5 ");
+                v->addLine("T=23.5C P=101.3kPa " + std::to_string(slot));
+            }
+            if (slot == 15)
+                for (RichEdit* v : {bounded.get(), whole.get()})
+                    v->resize(300, 200);
+            QTest::qWait(RichEdit::kPaintInterval + 2);
+        }
+        for (RichEdit* v : {bounded.get(), whole.get()}) {
+            v->selectAll();
+            v->verticalScrollBar()->setValue(0);
+        }
+        QTest::qWait(20);
+        bounded->clear();
+        QTest::qWait(20);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+}
+
 // The receive view where portlook's window has it.
 struct ViewInAWindow : ::testing::Test {
     ViewInAWindow() {
