@@ -909,9 +909,9 @@ TEST_F(ViewInAWindow, TheScreenShowsTheViewAfterEveryScroll) {
     expect("a step down");
 }
 
-// Rows copied straight into the window's picture go only where the view
-// shows: not over a widget that stands over part of it, nor past its edges
-// when a row stands half out of it.
+// Rows drawn from pictures go only where the view shows: not over a widget
+// that stands over part of it, nor past its edges when a row stands half
+// out of it.
 TEST_F(ViewInAWindow, RowsOfHexadecimalTextPaintOnlyWhereTheViewShows) {
     QFont song(QStringLiteral("AR PL UMing CN"));
     song.setPixelSize(12);
