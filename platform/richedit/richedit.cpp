@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -646,20 +647,68 @@ bool RichEdit::cutHolds(const CutAhead& cut) const {
     return row.horizontalAdvance() + word > row.width();
 }
 
+namespace {
+
+// Draws nothing of the layout: above its first row.
+void drawNowhere(const QTextLayout& layout) {
+    // Begun once: beginning a painter costs more than what it is used for.
+    static QPainter* const painter = [] {
+        static QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        return new QPainter(&image);
+    }();
+    layout.draw(painter, -layout.position(), {}, QRectF(0, -2, 1, 1));
+}
+
+// Whether a layout in Qt's own document layout can let go of the glyphs it
+// kept. Qt's layout lays a block out again only when it changes; but a
+// layout that keeps no glyphs frees them at the end of each draw, though
+// Qt does not promise it: checked once, on a layout of its own, that the
+// memory comes back. Not with RICHEDIT_PLAIN_QT set, nor where it cannot
+// be told: such a box keeps no glyphs.
+bool drawingFreesGlyphs() {
+    static const bool frees = [] {
+        if (qEnvironmentVariableIntValue("RICHEDIT_PLAIN_QT"))
+            return false;
+#ifdef __GLIBC__
+        constexpr int kCharacters = 20000;
+        QTextLayout probe(QString(kCharacters, QLatin1Char('x')), QFont());
+        probe.setCacheEnabled(true);
+        probe.beginLayout();
+        for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine())
+            line.setLineWidth(400);
+        probe.endLayout();
+        const auto used = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
+        const std::size_t kept = used();
+        probe.setCacheEnabled(false);
+        drawNowhere(probe);
+        const std::size_t after = used();
+        // A glyph, its advance and its place take more than 8 bytes.
+        return after < kept && kept - after >= std::size_t(kCharacters) * 8;
+#else
+        return false;
+#endif
+    }();
+    return frees;
+}
+
+} // namespace
+
 // Marked before the edit that lays them out ends: a layout frees its glyphs
 // at the end of its layout, and at the end of each paint, unless it keeps
 // them. Only the newest blocks, as many as the view can show (each is a row
-// at least), and only in a bounded box's layout, which can lay a block out
-// again to let them go.
+// at least).
 void RichEdit::keepGlyphs(QTextBlock from) {
     const RowLayout* layout = this->rows();
-    if (!layout)
+    if (!layout && !drawingFreesGlyphs())
         return;
     const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
     QTextBlock b = QTextEdit::document()->lastBlock();
     for (int n = 0; b.isValid() && n < rows; ++n, b = b.previous()) {
         // Rows drawn without Qt's layout need no glyphs kept.
-        if (!b.userData() && !layout->tellsRows(b)) {
+        if (!b.userData() && !(layout && layout->tellsRows(b))) {
             b.layout()->setCacheEnabled(true);
             b.setUserData(new KeptGlyphs(m_keptGlyphs, b));
         }
@@ -683,11 +732,14 @@ void RichEdit::releaseGlyphs(bool all) {
     }
     RowLayout* layout = rows();
     for (QTextBlock& b : going) {
-        if (layout)
-            layout->letGo(b);
-        else
-            b.layout()->setCacheEnabled(false); // Qt's layout lays it out again
-        b.setUserData(nullptr);                 // the marker goes
+        if (layout) {
+            layout->letGo(b); // laid out again
+        } else {
+            b.layout()->setCacheEnabled(false);
+            if (drawingFreesGlyphs())
+                drawNowhere(*b.layout());
+        }
+        b.setUserData(nullptr); // the marker goes
     }
 }
 

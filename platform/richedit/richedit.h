@@ -187,9 +187,8 @@ private:
     };
     CutAhead cutAhead(QTextCursor& c);
     bool cutHolds(const CutAhead& cut) const;
-    // The newest blocks of a bounded box keep the glyphs their layout shaped
-    // until they are out of view, so that painting them does not shape them
-    // again.
+    // The newest blocks keep the glyphs their layout shaped until they are
+    // out of view, so that painting them does not shape them again.
     void keepGlyphs(QTextBlock from);
     void releaseGlyphs(bool all);
     void trimToBound();

@@ -1059,35 +1059,56 @@ TEST_F(View, ScrollBarsShowWhatAFreshlyDrawnBarShows) {
 
 // The newest text keeps the glyphs its layout shaped until its paint; what
 // went out of view lets them go. The view paints what its text laid out
-// afresh paints, and keeps glyphs for little more than it shows.
-TEST_F(View, PaintsWhatItsTextLaidOutAfreshPaintsAndKeepsGlyphsOnlyNearWhatItShows) {
-    view.setReadOnly(true);
-    for (int slot = 0; slot < 100; ++slot) {
-        for (int i = 0; i < 20; ++i)
-            view.appendToLastLine(i % 7 == 3 ? "\xD6\xD0\xCE\xC4 41 " : "7E 01 A5 ");
-        if (slot % 10 == 9)
-            view.addLine("line " + std::to_string(slot));
-        QTest::qWait(RichEdit::kPaintInterval + 2);
-    }
-    QTest::qWait(50);
-    int blocks = 0;
-    int kept = 0;
-    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
-        ++blocks;
-        kept += b.layout()->cacheEnabled() ? 1 : 0;
-    }
-    const int rows = view.viewport()->height() / view.fontMetrics().lineSpacing() + 2;
-    EXPECT_GT(kept, 0);
-    EXPECT_LE(kept, 2 * rows) << "of " << blocks << " blocks";
-    ASSERT_GT(blocks, 4 * rows);
+// afresh paints, and keeps glyphs for little more than it shows: in a bounded
+// box, and in one of Qt's own layout, which keeps them only where this Qt is
+// seen to let them go again.
+TEST(Views, PaintWhatTheirTextLaidOutAfreshPaintsAndKeepGlyphsOnlyNearWhatTheyShow) {
+    const bool plain = qEnvironmentVariableIntValue("RICHEDIT_PLAIN_QT") != 0;
+    for (const bool bounded : {true, false}) {
+        SCOPED_TRACE(bounded ? "bounded" : "Qt's layout");
+        RichEdit view;
+        if (bounded)
+            boundAsTheView(view);
+        showLikeTheView(view);
+        view.setReadOnly(true);
+        for (int slot = 0; slot < 100; ++slot) {
+            for (int i = 0; i < 20; ++i)
+                view.appendToLastLine(i % 7 == 3 ? "\xD6\xD0\xCE\xC4 41 " : "7E 01 A5 ");
+            if (slot % 10 == 9)
+                view.addLine("line " + std::to_string(slot));
+            QTest::qWait(RichEdit::kPaintInterval + 2);
+        }
+        QTest::qWait(50);
+        int blocks = 0;
+        int kept = 0;
+        for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+            ++blocks;
+            kept += b.layout()->cacheEnabled() ? 1 : 0;
+        }
+        const int rows = view.viewport()->height() / view.fontMetrics().lineSpacing() + 2;
+        if (bounded) {
+            EXPECT_GT(kept, 0);
+        } else if (plain) {
+            EXPECT_EQ(kept, 0);
+        }
+        EXPECT_LE(kept, 2 * rows) << "of " << blocks << " blocks";
+        ASSERT_GT(blocks, 4 * rows);
 
-    // The same blocks shaped and laid out afresh paint the same.
-    const QImage before = shown(view);
-    const int at = view.verticalScrollBar()->value();
-    view.document()->markContentsDirty(0, view.document()->characterCount());
-    QTest::qWait(50);
-    ASSERT_EQ(view.verticalScrollBar()->value(), at);
-    EXPECT_EQ(shown(view), before);
+        // The same blocks shaped and laid out afresh paint the same, here
+        // and where the glyphs went.
+        const QImage before = shown(view);
+        const int at = view.verticalScrollBar()->value();
+        view.verticalScrollBar()->setValue(0);
+        QTest::qWait(20);
+        const QImage top = shown(view);
+        view.document()->markContentsDirty(0, view.document()->characterCount());
+        QTest::qWait(50);
+        EXPECT_EQ(shown(view), top) << "at the top";
+        view.verticalScrollBar()->setValue(at);
+        QTest::qWait(20);
+        ASSERT_EQ(view.verticalScrollBar()->value(), at);
+        EXPECT_EQ(shown(view), before);
+    }
 }
 
 } // namespace
