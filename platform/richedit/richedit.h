@@ -28,6 +28,11 @@
 // does not grow with the box's size. A bounded box also lays out only the
 // paragraphs it shows (RowLayout). Unbounded by default, so a box never
 // loses what the user loaded into it.
+//
+// The box uses Qt's public API only. Where it leans on something Qt does
+// but does not promise, it first sees once that this Qt does it, and takes
+// Qt's plain way otherwise, or always with RICHEDIT_PLAIN_QT=1 in the
+// environment (the tests run once each way).
 
 #include "richedit/advances.h"
 #include "text/exception.h"
