@@ -652,10 +652,9 @@ namespace {
 // Draws nothing of the layout: above its first row.
 void drawNowhere(const QTextLayout& layout) {
     // Begun once: beginning a painter costs more than what it is used for.
-    static QPainter* const painter = [] {
-        static QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-        return new QPainter(&image);
-    }();
+    // Never ended: an image that goes while painted is warned of at exit.
+    static QPainter* const painter =
+        new QPainter(new QImage(1, 1, QImage::Format_ARGB32_Premultiplied));
     layout.draw(painter, -layout.position(), {}, QRectF(0, -2, 1, 1));
 }
 
