@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -820,17 +821,12 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     EXPECT_EQ(send.lineCount(), 5000);
 }
 
-// Qt says nothing of what the boxes do with it: a box that reached into a
-// part of Qt that this Qt no longer has would be told so here.
+// Qt says nothing of what the boxes do with it, up to the program's exit: a
+// box that reached into a part of Qt that this Qt no longer has would be
+// told so. The boxes run in a program of their own (this one again), whose
+// every word on its error stream is Qt's.
 TEST(Boxes, MakeQtWarnOfNothingFromStartThroughAFloodToClose) {
-    static QStringList said;
-    said.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-            if (type != QtDebugMsg && type != QtInfoMsg)
-                said << m;
-        });
-    {
+    if (qEnvironmentVariableIsSet("RICHEDIT_TEST_ALONE")) {
         auto bounded = std::make_unique<RichEdit>();
         auto whole = std::make_unique<RichEdit>();
         showAsTheView(*bounded);
@@ -854,9 +850,24 @@ TEST(Boxes, MakeQtWarnOfNothingFromStartThroughAFloodToClose) {
         QTest::qWait(20);
         bounded->clear();
         QTest::qWait(20);
+        return;
     }
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+    QTemporaryDir runtime; // Qt's own place for run-time files, private
+    ASSERT_TRUE(runtime.isValid());
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RICHEDIT_TEST_ALONE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess alone;
+    alone.setProcessEnvironment(env);
+    alone.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=Boxes.MakeQtWarnOfNothingFromStartThroughAFloodToClose")});
+    ASSERT_TRUE(alone.waitForFinished(120000));
+    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(alone.exitCode(), 0) << alone.readAllStandardOutput().toStdString();
+    EXPECT_EQ(alone.readAllStandardError().toStdString(), "");
 }
 
 // The receive view where portlook's window has it.
