@@ -88,12 +88,10 @@ std::optional<HexMetrics> measured(const QFont& font, QTextOption::Flags flags) 
     return m;
 }
 
-// An image's pixels and their stride, for writing. Not bits(): that would
-// detach an image a painter paints, or mark it changed. The caller holds
-// the only reference to it.
+// An image's pixels and their stride, for writing.
 struct Pixels {
-    explicit Pixels(const QImage& image)
-        : at(reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constBits()))),
+    explicit Pixels(QImage& image)
+        : at(reinterpret_cast<QRgb*>(image.bits())),
           stride(image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb))) {}
     QRgb* line(int y, int x) const { return at + y * stride + x; }
     QRgb* at;
@@ -328,10 +326,9 @@ QImage* HexCells::imageOf(QPainter* painter) {
     QPaintEngine* engine = painter->paintEngine();
     if (!painter->isActive() || !engine || engine->type() != QPaintEngine::Raster)
         return nullptr;
-    QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
+    auto* image = dynamic_cast<QImage*>(engine->paintDevice());
+    if (!image)
         return nullptr;
-    auto* image = static_cast<QImage*>(device);
     // Pixels as laid out: no scale, no fraction of a pixel.
     const QTransform t = painter->deviceTransform();
     if (!canDrawOn(image->format()) || image->devicePixelRatio() != 1 ||
@@ -342,42 +339,9 @@ QImage* HexCells::imageOf(QPainter* painter) {
     return image;
 }
 
-std::optional<HexCells::Target> HexCells::targetOf(QPainter* painter) {
-    QImage* image = imageOf(painter);
-    if (!image || !image->isDetached())
-        return {};
-    const QTransform t = painter->deviceTransform();
-    QPaintEngine* engine = painter->paintEngine();
-    Target target;
-    target.image = image;
-    target.origin = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
-    target.clip = QRegion(image->rect());
-    if (const QRegion system = engine->systemClip(); !system.isEmpty())
-        target.clip &= system;
-    if (painter->hasClipping())
-        target.clip &= painter->clipRegion().translated(target.origin);
-    return target;
-}
-
-void HexCells::fill(const Target& target, const QRect& r, QRgb colour) {
-    const Pixels pixels(*target.image);
-    for (const QRect& c : target.clip) {
-        const QRect part = c & r.translated(target.origin);
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            std::fill_n(pixels.line(y, part.left()), part.width(), colour);
-    }
-}
-
-void HexCells::drawRow(QPainter* painter, const Target* target, int x, int y, QStringView text) {
+void HexCells::drawRow(QPainter* painter, int x, int y, QStringView text) {
     const int width = rowWidth(text);
     const int rowHeight = m_metrics.rowHeight;
-    if (target) {
-        const QRect row(x + target->origin.x(), y + target->origin.y(), width, rowHeight);
-        for (const QRect& r : target->clip)
-            if (const QRect part = r & row; !part.isEmpty())
-                compose(text, *target->image, row.topLeft(), part);
-        return;
-    }
     // Opaque: the device takes it as a copy, not a blend.
     if (m_row.width() < width)
         m_row = QImage(std::max(width, 512), rowHeight, QImage::Format_RGB32);

@@ -12,7 +12,6 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
 #include <QStringView>
 #include <QTextOption>
 
@@ -73,21 +72,9 @@ public:
     // text, where Qt's ink may fall too. Every pixel of it is painted.
     int rowWidth(QStringView text) const;
 
-    // Where rows are copied straight onto the image the painter paints, not
-    // put together apart and drawn: where the painter's origin stands on it
-    // and where it may paint there, in the image's pixels. None where the
-    // painter would draw them as anything but a copy.
-    struct Target {
-        QImage* image = nullptr;
-        QPoint origin;
-        QRegion clip;
-    };
-    static std::optional<Target> targetOf(QPainter* painter);
-    // Fills `r`, in the painter's coordinates, with an opaque colour.
-    static void fill(const Target& target, const QRect& r, QRgb colour);
     // Draws `text` (canCompose) as a row whose left end stands at x and top
-    // at y, as QTextLine::draw would, onto the target where there is one.
-    void drawRow(QPainter* painter, const Target* target, int x, int y, QStringView text);
+    // at y, as QTextLine::draw would.
+    void drawRow(QPainter* painter, int x, int y, QStringView text);
 
 private:
     explicit HexCells(const Look& look) : m_look(look) {}

@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTextBlock>
@@ -278,12 +279,6 @@ private:
     std::shared_ptr<List> m_list;
 };
 
-// Begun once: beginning a painter costs more than what it is used for.
-struct RichEdit::Scratch {
-    QImage image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QPainter painter{&image};
-};
-
 RichEdit::RichEdit(QWidget* parent)
     : QTextEdit(parent), m_keptGlyphs(std::make_shared<std::vector<KeptGlyphs*>>()) {
     ui::installAccessibleFactory<RichEdit, richEditAccessible>();
@@ -303,14 +298,6 @@ RichEdit::RichEdit(QWidget* parent)
     m_paintTimer->setTimerType(Qt::PreciseTimer);
     connect(m_paintTimer, &QTimer::timeout, this, [this] { paintNow(); });
     layOutUnshaped();
-    // The text box's own answer to a change of the text's size lays out the
-    // whole scroll area again, with each receive batch; where the Qt at hand
-    // wires it as expected, the box answers it first.
-    for (QObject* child : children())
-        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0 &&
-            disconnect(child, SIGNAL(documentSizeChanged(QSizeF)), this,
-                       SLOT(_q_adjustScrollbars())))
-            connect(child, SIGNAL(documentSizeChanged(QSizeF)), this, SLOT(followDocumentSize()));
     connect(document(), &QTextDocument::contentsChange, this, [this] {
         ++m_changes;
         if (!m_appending)
@@ -339,6 +326,7 @@ void RichEdit::followContent() {
     if ((m_boundCharacters <= 0 && m_boundParagraphs <= 0) || m_richContent || rows())
         return;
     auto* layout = new RowLayout(doc);
+    layout->onSizeChange([this] { return followDocumentSize(); });
     layout->onRichContent([this] {
         m_richContent = true;
         // Not inside the change that the layout is still handling; and not
@@ -347,6 +335,7 @@ void RichEdit::followContent() {
             this,
             [this] {
                 if (m_richContent) {
+                    releaseGlyphs(true);
                     QTextEdit::document()->setDocumentLayout(nullptr); // Qt's own
                     followBackground();
                 }
@@ -431,14 +420,13 @@ void RichEdit::applyAppends() {
         return;
     const std::vector<Append> appends = joined(std::exchange(m_appends, {}));
     m_appendedCharacters = 0;
-    followScrollBarPolicy();
     // The scroll bar shows where the appends leave it, not each step.
     auto* scrollBar =
         verticalScrollBar() == m_scrollBar ? static_cast<ViewScrollBar*>(m_scrollBar) : nullptr;
     if (scrollBar)
         scrollBar->hold();
     QTextDocument* doc = QTextEdit::document();
-    releaseGlyphs();
+    releaseGlyphs(false);
     NoUndo noUndo(doc);
     const Appending appending(m_appending);
     QTextCursor c(doc);
@@ -660,13 +648,63 @@ bool RichEdit::cutHolds(const CutAhead& cut) const {
     return row.horizontalAdvance() + word > row.width();
 }
 
+namespace {
+
+// Draws nothing of the layout: above its first row.
+void drawNowhere(const QTextLayout& layout) {
+    // Begun once: beginning a painter costs more than what it is used for.
+    // Never ended: an image that goes while painted is warned of at exit.
+    static QPainter* const painter =
+        new QPainter(new QImage(1, 1, QImage::Format_ARGB32_Premultiplied));
+    layout.draw(painter, -layout.position(), {}, QRectF(0, -2, 1, 1));
+}
+
+// Whether a layout in Qt's own document layout can let go of the glyphs it
+// kept. Qt's layout lays a block out again only when it changes; but a
+// layout that keeps no glyphs frees them at the end of each draw, though
+// Qt does not promise it: checked once, on a layout of its own, that the
+// memory comes back. Not with RICHEDIT_PLAIN_QT set, nor where it cannot
+// be told: such a box keeps no glyphs.
+bool drawingFreesGlyphs() {
+    static const bool frees = [] {
+        if (qEnvironmentVariableIntValue("RICHEDIT_PLAIN_QT"))
+            return false;
+#ifdef __GLIBC__
+        constexpr int kCharacters = 20000;
+        QTextLayout probe(QString(kCharacters, QLatin1Char('x')), QFont());
+        probe.setCacheEnabled(true);
+        probe.beginLayout();
+        for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine())
+            line.setLineWidth(400);
+        probe.endLayout();
+        const auto used = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
+        const std::size_t kept = used();
+        probe.setCacheEnabled(false);
+        drawNowhere(probe);
+        const std::size_t after = used();
+        // A glyph, its advance and its place take more than 8 bytes.
+        return after < kept && kept - after >= std::size_t(kCharacters) * 8;
+#else
+        return false;
+#endif
+    }();
+    return frees;
+}
+
+} // namespace
+
 // Marked before the edit that lays them out ends: a layout frees its glyphs
 // at the end of its layout, and at the end of each paint, unless it keeps
 // them. Only the newest blocks, as many as the view can show (each is a row
 // at least).
 void RichEdit::keepGlyphs(QTextBlock from) {
-    const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
     const RowLayout* layout = this->rows();
+    if (!layout && !drawingFreesGlyphs())
+        return;
+    const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
     QTextBlock b = QTextEdit::document()->lastBlock();
     for (int n = 0; b.isValid() && n < rows; ++n, b = b.previous()) {
         // Rows drawn without Qt's layout need no glyphs kept.
@@ -679,28 +717,28 @@ void RichEdit::keepGlyphs(QTextBlock from) {
     }
 }
 
-// Blocks out of view let their glyphs go; drawn again, they are shaped again.
-void RichEdit::releaseGlyphs() {
+// Blocks out of view let their glyphs go (all of them, with `all`); drawn
+// again, they are shaped again.
+void RichEdit::releaseGlyphs(bool all) {
     if (m_keptGlyphs->empty())
         return;
     const double top = verticalScrollBar()->value();
     const double bottom = top + viewport()->height();
     std::vector<QTextBlock> going;
     for (const KeptGlyphs* k : *m_keptGlyphs) {
-        const QRectF r = placeOf(k->block);
-        if (r.bottom() < top || r.top() > bottom)
+        const QRectF r = all ? QRectF() : placeOf(k->block);
+        if (all || r.bottom() < top || r.top() > bottom)
             going.push_back(k->block);
     }
-    if (going.empty())
-        return;
-    if (!m_scratch)
-        m_scratch = std::make_unique<Scratch>();
+    RowLayout* layout = rows();
     for (QTextBlock& b : going) {
-        QTextLayout* l = b.layout();
-        l->setCacheEnabled(false);
-        // A layout that no longer keeps its glyphs frees them when it has
-        // drawn; above its first row it draws nothing.
-        l->draw(&m_scratch->painter, -l->position(), {}, QRectF(0, -2, 1, 1));
+        if (layout) {
+            layout->letGo(b); // laid out again
+        } else {
+            b.layout()->setCacheEnabled(false);
+            if (drawingFreesGlyphs())
+                drawNowhere(*b.layout());
+        }
         b.setUserData(nullptr); // the marker goes
     }
 }
@@ -761,11 +799,13 @@ void RichEdit::trimToBound() {
 #endif
 }
 
-// The bars take the text's new size as the text box sets them, without its
-// layout of the scroll area, where no bar is to be shown or hidden: the
-// vertical bar always on, the other one always on or off, or hidden and
-// staying so, and the text running left to right in a bounded box's layout.
-void RichEdit::followDocumentSize() {
+// The text box's own answer to a change of the text's size lays out the
+// whole scroll area again, with each receive batch. A bounded box's bars
+// take the new size as the text box sets them, without that, where no bar
+// is to be shown or hidden: the vertical bar always on, the other one
+// always on or off, or hidden and staying so, and the text running left to
+// right. False where the text box is to answer.
+bool RichEdit::followDocumentSize() {
     QScrollBar* down = verticalScrollBar();
     QScrollBar* across = horizontalScrollBar();
     const QSize port = viewport()->size();
@@ -775,34 +815,24 @@ void RichEdit::followDocumentSize() {
     const bool acrossStays = policy != Qt::ScrollBarAsNeeded ||
                              (!across->isVisibleTo(this) && size.width() <= port.width());
     if (!layout || verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn || !acrossStays ||
-        isRightToLeft()) {
-        QMetaObject::invokeMethod(this, "_q_adjustScrollbars", Qt::DirectConnection);
-        return;
-    }
-    across->setRange(0, size.width() - port.width());
-    across->setPageStep(port.width());
-    down->setRange(0, size.height() - port.height());
-    down->setPageStep(port.height());
-}
-
-// A scroll bar that is always on is never shown or hidden, which the scroll
-// area otherwise schedules on every change of its range (a posted call, a
-// wake of the loop and a repaint of both bars and the frame, with nearly
-// every append).
-void RichEdit::followScrollBarPolicy() {
-    const auto follow = [this](QScrollBar* bar, Qt::ScrollBarPolicy policy, bool& queued) {
-        const bool queue = policy != Qt::ScrollBarAlwaysOn;
-        if (queue == queued)
-            return;
-        queued = queue;
-        if (queue)
-            connect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()),
-                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-        else
-            disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+        isRightToLeft())
+        return false;
+    const auto set = [](QScrollBar* bar, int maximum, int page) {
+        maximum = std::max(0, maximum);
+        // The scroll a shorter range makes goes out as any other scroll.
+        if (bar->value() > maximum)
+            bar->setValue(maximum);
+        // A change of the range alone asks the scroll area to show or hide
+        // its bars again, at the next pass of the loop (and to repaint them
+        // and the frame), with nearly every append: there is nothing to show
+        // or hide.
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, maximum);
+        bar->setPageStep(page);
     };
-    follow(verticalScrollBar(), verticalScrollBarPolicy(), m_showOrHideQueued);
-    follow(horizontalScrollBar(), horizontalScrollBarPolicy(), m_showOrHideQueuedAcross);
+    set(across, size.width() - port.width(), port.width());
+    set(down, size.height() - port.height(), port.height());
+    return true;
 }
 
 void RichEdit::schedulePaint() {

@@ -29,6 +29,11 @@
 // does not grow with the box's size. A bounded box also lays out only the
 // paragraphs it shows (RowLayout). Unbounded by default, so a box never
 // loses what the user loaded into it.
+//
+// The box uses Qt's public API only. Where it leans on something Qt does
+// but does not promise, it first sees once that this Qt does it, and takes
+// Qt's plain way otherwise, or always with RICHEDIT_PLAIN_QT=1 in the
+// environment (the tests run once each way).
 
 #include "richedit/advances.h"
 #include "text/exception.h"
@@ -149,9 +154,6 @@ public slots:
     void undo();
     void redo();
 
-private slots:
-    void followDocumentSize();
-
 protected:
     // Copy, cut and drag carry the logical text: no break at an internal cut.
     QMimeData* createMimeDataFromSelection() const override;
@@ -203,10 +205,10 @@ private:
     // The newest blocks keep the glyphs their layout shaped until they are
     // out of view, so that painting them does not shape them again.
     void keepGlyphs(QTextBlock from);
-    void releaseGlyphs();
+    void releaseGlyphs(bool all);
     void trimToBound();
     void startOwnLine(const QTextBlock& block);
-    void followScrollBarPolicy();
+    bool followDocumentSize();
     void layOutUnshaped();
     void schedulePaint();
     void paintNow();
@@ -226,8 +228,6 @@ private:
     std::vector<Append> m_appends; // not in the document yet
     qsizetype m_appendedCharacters = 0;
     bool m_appending = false;
-    bool m_showOrHideQueued = true; // the scroll area's own wiring
-    bool m_showOrHideQueuedAcross = true;
     bool m_held = false;        // repaints held until the next paint slot
     bool m_paintDue = false;    // released and not painted yet
     bool m_richContent = false; // took in what only Qt's layout lays out
@@ -246,8 +246,6 @@ private:
     bool m_selectingLines = false; // by a triple click, until the button goes up
     class KeptGlyphs;
     std::shared_ptr<std::vector<KeptGlyphs*>> m_keptGlyphs;
-    struct Scratch;
-    std::unique_ptr<Scratch> m_scratch; // a painter that draws nowhere
 };
 
 } // namespace platform

@@ -221,17 +221,14 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
             continue;
         m_shown.push_back(std::move(shown));
     }
-    const std::optional<HexCells::Target> target =
-        m_rows.empty() && !fill ? std::nullopt : HexCells::targetOf(painter);
     if (fill)
-        fillAround(painter, target ? &*target : nullptr, clip.toAlignedRect(), *m_base);
+        fillAround(painter, clip.toAlignedRect(), *m_base);
     const QVariant cursorWidth = property("cursorWidth");
     for (const Shown& s : m_shown) {
         if (s.cells) {
             for (std::size_t i = s.rowsFrom; i < s.rowsTo; ++i) {
                 const TextRow& r = m_rows[i];
-                s.cells->drawRow(painter, target ? &*target : nullptr, r.x, r.y,
-                                 QStringView(s.text).mid(r.start, r.length));
+                s.cells->drawRow(painter, r.x, r.y, QStringView(s.text).mid(r.start, r.length));
             }
             continue;
         }
@@ -379,16 +376,11 @@ HexCells* RowLayout::cellsFor(const HexCells::Look& device, const QTextBlock& bl
 // the stripes between rows, and each row's stripe beside it. The rows are
 // drawn after it and cover whatever it put under them, so rows that overlap
 // need nothing more than to go on below the lowest one yet.
-void RowLayout::fillAround(QPainter* painter, const HexCells::Target* target, const QRect& clip,
-                           QRgb colour) const {
+void RowLayout::fillAround(QPainter* painter, const QRect& clip, QRgb colour) const {
+    const QColor c = QColor::fromRgba(colour);
     const auto fill = [&](int left, int top, int right, int bottom) {
-        if (left >= right || top >= bottom)
-            return;
-        const QRect r(left, top, right - left, bottom - top);
-        if (target)
-            HexCells::fill(*target, r, colour);
-        else
-            painter->fillRect(r, QColor::fromRgba(colour));
+        if (left < right && top < bottom)
+            painter->fillRect(QRect(left, top, right - left, bottom - top), c);
     };
     const int right = clip.x() + clip.width();
     const int bottom = clip.y() + clip.height();
@@ -481,6 +473,20 @@ void RowLayout::layOut(const QTextBlock& block) const {
         b.setLineCount(height);
         heightChanged(b);
     }
+}
+
+// Its shaped text is kept through the layout: only its rows are broken
+// again.
+void RowLayout::letGo(const QTextBlock& block) {
+    QTextLayout* l = block.layout();
+    if (!l || !l->cacheEnabled())
+        return;
+    l->setCacheEnabled(false);
+    if (l->lineCount() == 0)
+        return; // nothing shaped
+    QTextBlock b = block;
+    b.setUserState(-1);
+    layOut(b);
 }
 
 // A tab takes a tab stop, other control characters nothing.
@@ -632,7 +638,8 @@ void RowLayout::announce() {
     if (height != m_height || m_width != m_announcedWidth) {
         m_height = height;
         m_announcedWidth = m_width;
-        emit documentSizeChanged(documentSize());
+        if (!m_sizeChange || !m_sizeChange())
+            emit documentSizeChanged(documentSize());
     }
     if (m_changedFrom >= 0) {
         const double from = std::exchange(m_changedFrom, -1);

@@ -52,6 +52,9 @@ public:
     // out (a table, a list, a picture, paragraph margins), so that the box
     // takes Qt's layout once the change is done.
     void onRichContent(std::function<void()> call) { m_richContent = std::move(call); }
+    // Called with each change of the document's size before it is
+    // announced: true when the call took it, and no one is told.
+    void onSizeChange(std::function<bool()> call) { m_sizeChange = std::move(call); }
     // The view's background where it is one opaque colour, none otherwise:
     // rows of hexadecimal text are then put together from pictures.
     void setPlainBackground(std::optional<QRgb> base) { m_base = base; }
@@ -63,6 +66,9 @@ public:
     // the device allows, without Qt laying it out (hexadecimal text in a
     // font of whole-pixel advances).
     bool tellsRows(const QTextBlock& block) const;
+    // Lets go of the glyphs the paragraph's layout keeps (setCacheEnabled):
+    // laid out again, it frees them at the end of that layout.
+    void letGo(const QTextBlock& block);
     // Where the last row of such a paragraph starts, told; none for others.
     std::optional<int> toldLastRow(const QTextBlock& block) const;
     // Where the last row of a paragraph whose rows are told to the pixel
@@ -97,8 +103,7 @@ private:
     // Its height is what Qt's layout gives it, laid out or not.
     bool toldExactly(const QTextBlock& block) const;
     HexCells* cellsFor(const HexCells::Look& device, const QTextBlock& block, QStringView text);
-    void fillAround(QPainter* painter, const HexCells::Target* target, const QRect& clip,
-                    QRgb colour) const;
+    void fillAround(QPainter* painter, const QRect& clip, QRgb colour) const;
     bool hexRowsShown(const HexCells& cells, const QTextBlock& block, QStringView text,
                       const QRectF& clip) const;
 
@@ -120,6 +125,7 @@ private:
     int m_height = -1;                 // the paragraphs' height last announced
     double m_announcedWidth = -2;      // and the page width with it
     std::function<void()> m_richContent;
+    std::function<bool()> m_sizeChange;
     int m_plainFormat = -1;        // a paragraph format index known to be plain
     mutable int m_hexFormat = -1;  // a character format index known to be plain
     mutable QFont m_hexFormatFont; // and its font

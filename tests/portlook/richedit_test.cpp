@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -1007,6 +1008,55 @@ TEST_F(View, ABoundedBoxDropsItsOldestTextInChunksAndAnUnboundedOneNothing) {
     EXPECT_EQ(send.lineCount(), 5000);
 }
 
+// Qt says nothing of what the boxes do with it, up to the program's exit: a
+// box that reached into a part of Qt that this Qt no longer has would be
+// told so. The boxes run in a program of their own (this one again), whose
+// every word on its error stream is Qt's.
+TEST(Boxes, MakeQtWarnOfNothingFromStartThroughAFloodToClose) {
+    if (qEnvironmentVariableIsSet("RICHEDIT_TEST_ALONE")) {
+        auto bounded = std::make_unique<RichEdit>();
+        auto whole = std::make_unique<RichEdit>();
+        showAsTheView(*bounded);
+        showLikeTheView(*whole);
+        bounded->setBound(6000, 60); // trims several times
+        for (int slot = 0; slot < 30; ++slot) {
+            for (RichEdit* v : {bounded.get(), whole.get()}) {
+                for (int i = 0; i < 40; ++i)
+                    v->appendToLastLine(i % 9 == 4 ? "\xD6\xD0 41 " : "7E 01 A5 ");
+                v->addLine("T=23.5C P=101.3kPa " + std::to_string(slot));
+            }
+            if (slot == 15)
+                for (RichEdit* v : {bounded.get(), whole.get()})
+                    v->resize(300, 200);
+            QTest::qWait(RichEdit::kPaintInterval + 2);
+        }
+        for (RichEdit* v : {bounded.get(), whole.get()}) {
+            v->selectAll();
+            v->verticalScrollBar()->setValue(0);
+        }
+        QTest::qWait(20);
+        bounded->clear();
+        QTest::qWait(20);
+        return;
+    }
+    QTemporaryDir runtime; // Qt's own place for run-time files, private
+    ASSERT_TRUE(runtime.isValid());
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RICHEDIT_TEST_ALONE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess alone;
+    alone.setProcessEnvironment(env);
+    alone.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=Boxes.MakeQtWarnOfNothingFromStartThroughAFloodToClose")});
+    ASSERT_TRUE(alone.waitForFinished(120000));
+    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(alone.exitCode(), 0) << alone.readAllStandardOutput().toStdString();
+    EXPECT_EQ(alone.readAllStandardError().toStdString(), "");
+}
+
 // The receive view where portlook's window has it.
 struct ViewInAWindow : ::testing::Test {
     ViewInAWindow() {
@@ -1057,9 +1107,9 @@ TEST_F(ViewInAWindow, TheScreenShowsTheViewAfterEveryScroll) {
     expect("a step down");
 }
 
-// Rows copied straight into the window's picture go only where the view
-// shows: not over a widget that stands over part of it, nor past its edges
-// when a row stands half out of it.
+// Rows drawn from pictures go only where the view shows: not over a widget
+// that stands over part of it, nor past its edges when a row stands half
+// out of it.
 TEST_F(ViewInAWindow, RowsOfHexadecimalTextPaintOnlyWhereTheViewShows) {
     QFont song(QStringLiteral("AR PL UMing CN"));
     song.setPixelSize(12);
@@ -1207,35 +1257,56 @@ TEST_F(View, ScrollBarsShowWhatAFreshlyDrawnBarShows) {
 
 // The newest text keeps the glyphs its layout shaped until its paint; what
 // went out of view lets them go. The view paints what its text laid out
-// afresh paints, and keeps glyphs for little more than it shows.
-TEST_F(View, PaintsWhatItsTextLaidOutAfreshPaintsAndKeepsGlyphsOnlyNearWhatItShows) {
-    view.setReadOnly(true);
-    for (int slot = 0; slot < 100; ++slot) {
-        for (int i = 0; i < 20; ++i)
-            view.appendToLastLine(i % 7 == 3 ? "\xD6\xD0\xCE\xC4 41 " : "7E 01 A5 ");
-        if (slot % 10 == 9)
-            view.addLine("line " + std::to_string(slot));
-        QTest::qWait(RichEdit::kPaintInterval + 2);
-    }
-    QTest::qWait(50);
-    int blocks = 0;
-    int kept = 0;
-    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
-        ++blocks;
-        kept += b.layout()->cacheEnabled() ? 1 : 0;
-    }
-    const int rows = view.viewport()->height() / view.fontMetrics().lineSpacing() + 2;
-    EXPECT_GT(kept, 0);
-    EXPECT_LE(kept, 2 * rows) << "of " << blocks << " blocks";
-    ASSERT_GT(blocks, 4 * rows);
+// afresh paints, and keeps glyphs for little more than it shows: in a bounded
+// box, and in one of Qt's own layout, which keeps them only where this Qt is
+// seen to let them go again.
+TEST(Views, PaintWhatTheirTextLaidOutAfreshPaintsAndKeepGlyphsOnlyNearWhatTheyShow) {
+    const bool plain = qEnvironmentVariableIntValue("RICHEDIT_PLAIN_QT") != 0;
+    for (const bool bounded : {true, false}) {
+        SCOPED_TRACE(bounded ? "bounded" : "Qt's layout");
+        RichEdit view;
+        if (bounded)
+            boundAsTheView(view);
+        showLikeTheView(view);
+        view.setReadOnly(true);
+        for (int slot = 0; slot < 100; ++slot) {
+            for (int i = 0; i < 20; ++i)
+                view.appendToLastLine(i % 7 == 3 ? "\xD6\xD0\xCE\xC4 41 " : "7E 01 A5 ");
+            if (slot % 10 == 9)
+                view.addLine("line " + std::to_string(slot));
+            QTest::qWait(RichEdit::kPaintInterval + 2);
+        }
+        QTest::qWait(50);
+        int blocks = 0;
+        int kept = 0;
+        for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+            ++blocks;
+            kept += b.layout()->cacheEnabled() ? 1 : 0;
+        }
+        const int rows = view.viewport()->height() / view.fontMetrics().lineSpacing() + 2;
+        if (bounded) {
+            EXPECT_GT(kept, 0);
+        } else if (plain) {
+            EXPECT_EQ(kept, 0);
+        }
+        EXPECT_LE(kept, 2 * rows) << "of " << blocks << " blocks";
+        ASSERT_GT(blocks, 4 * rows);
 
-    // The same blocks shaped and laid out afresh paint the same.
-    const QImage before = shown(view);
-    const int at = view.verticalScrollBar()->value();
-    view.document()->markContentsDirty(0, view.document()->characterCount());
-    QTest::qWait(50);
-    ASSERT_EQ(view.verticalScrollBar()->value(), at);
-    EXPECT_EQ(shown(view), before);
+        // The same blocks shaped and laid out afresh paint the same, here
+        // and where the glyphs went.
+        const QImage before = shown(view);
+        const int at = view.verticalScrollBar()->value();
+        view.verticalScrollBar()->setValue(0);
+        QTest::qWait(20);
+        const QImage top = shown(view);
+        view.document()->markContentsDirty(0, view.document()->characterCount());
+        QTest::qWait(50);
+        EXPECT_EQ(shown(view), top) << "at the top";
+        view.verticalScrollBar()->setValue(at);
+        QTest::qWait(20);
+        ASSERT_EQ(view.verticalScrollBar()->value(), at);
+        EXPECT_EQ(shown(view), before);
+    }
 }
 
 } // namespace
