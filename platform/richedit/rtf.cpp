@@ -484,9 +484,11 @@ private:
             if (param > 0)
                 s.format.setFontPointSize(param / 2.0);
         } else if (word == "cf") {
-            if (param > 0 && param <= static_cast<int>(m_colors.size()) &&
-                m_colors[param - 1].isValid())
-                s.format.setForeground(m_colors[param - 1]);
+            // Entry 0 is the table's first, usually the empty one before its
+            // first ';' (the automatic colour).
+            if (param >= 0 && param < static_cast<int>(m_colors.size()) &&
+                m_colors[param].isValid())
+                s.format.setForeground(m_colors[param]);
             else
                 s.format.clearForeground();
         } else if (word == "f") {

@@ -1073,6 +1073,29 @@ TEST_F(Files, FontsAreFoundByTheirIndexWithTheirCodePages) {
     EXPECT_EQ(families, (QStringList{"Beta", "Gamma"}));
 }
 
+TEST_F(Files, ColoursAreFoundByTheirTableEntryAndSurviveASave) {
+    // Entry 0 is the empty one before the table's first ';'.
+    view.loadFromFile(write("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"
+                            "a\\cf1 b\\cf2 c\\cf0 d\\cf7 e}"));
+    auto colours = [](const RichEdit& v) {
+        QStringList names;
+        for (auto it = v.document()->begin().begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            names << it.fragment().text() + "=" +
+                         (f.hasProperty(QTextFormat::ForegroundBrush)
+                              ? f.foreground().color().name()
+                              : QString("auto"));
+        }
+        return names;
+    };
+    const QStringList loaded{"a=auto", "b=#ff0000", "c=#008000", "de=auto"};
+    EXPECT_EQ(colours(view), loaded);
+    view.saveToFile(dir.filePath("saved.rtf"));
+    RichEdit again;
+    again.loadFromFile(dir.filePath("saved.rtf"));
+    EXPECT_EQ(colours(again), loaded);
+}
+
 TEST_F(Files, ASaveThatFailsLeavesTheOldFileWhole) {
     const QByteArray old = "{\\rtf1 the old content that must survive}";
     const QString path = write(old, "view.txt");
