@@ -143,7 +143,13 @@ QByteArray write(const QTextDocument& doc) {
     QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl";
     for (int i = 0; i < fonts.size(); ++i) {
         out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset134 ";
-        appendEscaped(out, fonts[i]);
+        // A ';' ends the name: one inside it goes as its byte.
+        const QStringList parts = fonts[i].split(QLatin1Char(';'));
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            if (k > 0)
+                out += "\\'3b";
+            appendEscaped(out, parts[k]);
+        }
         out += ";}";
     }
     out += "}\r\n";
@@ -177,9 +183,22 @@ struct State {
 struct FontEntry {
     int index = 0;
     int codePage = 0; // 0: the document's
-    QByteArray name;
+    // The name as it was read: runs of code-page bytes, decoded when the
+    // font is used, each followed by the characters of Unicode escapes.
+    std::vector<std::pair<QByteArray, QString>> name;
     QString family; // the name decoded in familyCodePage
     int familyCodePage = -1;
+
+    void addBytes(const QByteArray& bytes) {
+        if (name.empty() || !name.back().second.isEmpty())
+            name.emplace_back();
+        name.back().first += bytes;
+    }
+    void addText(const QString& text) {
+        if (name.empty())
+            name.emplace_back();
+        name.back().second += text;
+    }
 };
 
 int codePageOfCharset(int charset) {
@@ -202,6 +221,21 @@ QString decode(const QByteArray& bytes, int codePage) {
     if (codePage == 1252)
         return QString::fromLatin1(bytes);
     return toQString(bytes.toStdString(), CodePage::Cp936);
+}
+
+// A font's name in a code page, without the blanks around it.
+QString familyOf(const FontEntry& font, int codePage) {
+    QString family;
+    for (const auto& [bytes, text] : font.name)
+        family += decode(bytes, codePage) + text;
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c >= u'\t' && c <= u'\r'); };
+    qsizetype begin = 0;
+    qsizetype end = family.size();
+    while (begin < end && blank(family[begin]))
+        ++begin;
+    while (end > begin && blank(family[end - 1]))
+        --end;
+    return family.mid(begin, end - begin);
 }
 
 class Reader {
@@ -280,17 +314,13 @@ private:
     }
 
     void endGroup() {
-        if (state().destination == Destination::FontTable && !m_font.name.isEmpty())
+        if (state().destination == Destination::FontTable && !m_font.name.empty())
             commitFont();
         if (m_states.size() > 1)
             m_states.pop_back();
     }
 
     void commitFont() {
-        QByteArray name = m_font.name.trimmed();
-        if (name.endsWith(';'))
-            name.chop(1);
-        m_font.name = name;
         m_fonts.insert(m_font.index, m_font);
         m_font = FontEntry{};
     }
@@ -303,8 +333,10 @@ private:
             for (QChar ch : s) {
                 if (ch == ';')
                     commitFont();
+                else if (ch.unicode() < 0x80)
+                    m_font.addBytes(QByteArray(1, static_cast<char>(ch.unicode())));
                 else
-                    m_font.name += ch.toLatin1();
+                    m_font.addText(ch); // from a control symbol such as \~
             }
             return;
         case Destination::ColorTable:
@@ -336,7 +368,7 @@ private:
         const QByteArray bytes = m_bytes;
         m_bytes.clear();
         if (state().destination == Destination::FontTable) {
-            m_font.name += bytes;
+            m_font.addBytes(bytes);
             return;
         }
         text(decode(bytes, state().codePage));
@@ -448,6 +480,12 @@ private:
                 m_font.index = param;
             else if (word == "fcharset")
                 m_font.codePage = codePageOfCharset(param);
+            else if (word == "u" && hasParam) {
+                // A character the code page lacks, as the writer escapes it.
+                m_font.addText(QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param)));
+                m_skip = s.uc;
+            } else if (word == "uc")
+                s.uc = std::max(0, param);
         } else if (s.destination == Destination::ColorTable) {
             if (word == "red")
                 m_red = param;
@@ -497,7 +535,7 @@ private:
                 return;
             s.codePage = font->codePage ? font->codePage : m_codePage;
             if (font->familyCodePage != s.codePage) {
-                font->family = decode(font->name, s.codePage);
+                font->family = familyOf(*font, s.codePage);
                 font->familyCodePage = s.codePage;
             }
             if (!font->family.isEmpty())

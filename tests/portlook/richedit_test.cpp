@@ -1073,6 +1073,25 @@ TEST_F(Files, FontsAreFoundByTheirIndexWithTheirCodePages) {
     EXPECT_EQ(families, (QStringList{"Beta", "Gamma"}));
 }
 
+TEST_F(Files, FontNamesKeepTheirUnicodeEscapesAndSemicolonsThroughASave) {
+    auto families = [](const RichEdit& v) {
+        QStringList names;
+        for (auto it = v.document()->begin().begin(); !it.atEnd(); ++it)
+            names << it.fragment().charFormat().fontFamilies().toStringList().join(',');
+        return names;
+    };
+    // A character the code page lacks is escaped, its stand-in skipped.
+    view.loadFromFile(
+        write("{\\rtf1\\ansicpg936{\\fonttbl{\\f0\\fcharset134  A\\u20320?\\u-3?B\\'3bC ;}"
+              "{\\f1\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\f0 x\\f1 y}"));
+    const QStringList loaded{QString::fromUtf8("A你\uFFFDB;C"), QString::fromUtf8("宋体")};
+    EXPECT_EQ(families(view), loaded);
+    view.saveToFile(dir.filePath("saved.rtf"));
+    RichEdit again;
+    again.loadFromFile(dir.filePath("saved.rtf"));
+    EXPECT_EQ(families(again), loaded);
+}
+
 TEST_F(Files, ColoursAreFoundByTheirTableEntryAndSurviveASave) {
     // Entry 0 is the empty one before the table's first ';'.
     view.loadFromFile(write("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"
