@@ -30,15 +30,17 @@ int halfPoints(const QFont& font) {
     return static_cast<int>(std::lround(points * 2));
 }
 
-void appendEscaped(QByteArray& out, const QString& text) {
+// In a font's name (inName) a tab or a line break is a character like any
+// other: the control words for them are text's.
+void appendEscaped(QByteArray& out, const QString& text, bool inName = false) {
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u == '\\' || u == '{' || u == '}') {
             out += '\\';
             out += static_cast<char>(u);
-        } else if (u == '\t') {
+        } else if (u == '\t' && !inName) {
             out += "\\tab ";
-        } else if (u == QChar::LineSeparator) {
+        } else if (u == QChar::LineSeparator && !inName) {
             out += "\\line ";
         } else if (u >= 0x20 && u < 0x80) {
             out += static_cast<char>(u);
@@ -148,7 +150,7 @@ QByteArray write(const QTextDocument& doc) {
         for (qsizetype k = 0; k < parts.size(); ++k) {
             if (k > 0)
                 out += "\\'3b";
-            appendEscaped(out, parts[k]);
+            appendEscaped(out, parts[k], true);
         }
         out += ";}";
     }

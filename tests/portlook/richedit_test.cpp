@@ -1073,18 +1073,19 @@ TEST_F(Files, FontsAreFoundByTheirIndexWithTheirCodePages) {
     EXPECT_EQ(families, (QStringList{"Beta", "Gamma"}));
 }
 
-TEST_F(Files, FontNamesKeepTheirUnicodeEscapesAndSemicolonsThroughASave) {
+TEST_F(Files, FontNamesKeepTheirUnicodeEscapesSemicolonsAndTabsThroughASave) {
     auto families = [](const RichEdit& v) {
         QStringList names;
         for (auto it = v.document()->begin().begin(); !it.atEnd(); ++it)
             names << it.fragment().charFormat().fontFamilies().toStringList().join(',');
         return names;
     };
-    // A character the code page lacks is escaped, its stand-in skipped.
+    // A character the code page lacks is escaped, its stand-in skipped; a
+    // ';' or a tab is part of the name.
     view.loadFromFile(
-        write("{\\rtf1\\ansicpg936{\\fonttbl{\\f0\\fcharset134  A\\u20320?\\u-3?B\\'3bC ;}"
+        write("{\\rtf1\\ansicpg936{\\fonttbl{\\f0\\fcharset134  A\\u20320?\\u-3?B\\'3bC\tD ;}"
               "{\\f1\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\f0 x\\f1 y}"));
-    const QStringList loaded{QString::fromUtf8("A你\uFFFDB;C"), QString::fromUtf8("宋体")};
+    const QStringList loaded{QString::fromUtf8("A你\uFFFDB;C\tD"), QString::fromUtf8("宋体")};
     EXPECT_EQ(families(view), loaded);
     view.saveToFile(dir.filePath("saved.rtf"));
     RichEdit again;
