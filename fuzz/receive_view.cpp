@@ -18,7 +18,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -103,6 +105,23 @@ struct Expected {
         lead = loneLeadAtEnd(joined);
     }
 };
+
+// A text for the log: control characters and all beyond ASCII escaped.
+std::string printable(const QString& text) {
+    std::string out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            out += "\\n\n";
+        } else if (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != QLatin1Char('\\')) {
+            out += static_cast<char>(c.unicode());
+        } else {
+            char code[16];
+            std::snprintf(code, sizeof code, "\\u%04X", c.unicode());
+            out += code;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -190,10 +209,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qsizetype most = 2 * expected.text.size() + 1;
         const bool fits = (boundCharacters == 0 || most <= boundCharacters) &&
                           (boundParagraphs == 0 || most <= boundParagraphs);
-        if (fits)
-            FUZZ_CHECK(shown == expected.text);
-        else
-            FUZZ_CHECK(expected.text.endsWith(shown));
+        if (fits ? shown != expected.text : !expected.text.endsWith(shown)) {
+            std::fprintf(stderr, "view shows (%lld):\n%s\nreceived (%lld):\n%s\n",
+                         static_cast<long long>(shown.size()), printable(shown).c_str(),
+                         static_cast<long long>(expected.text.size()),
+                         printable(expected.text).c_str());
+            FUZZ_CHECK(fits ? shown == expected.text : expected.text.endsWith(shown));
+        }
     }
     return 0;
 }

@@ -450,6 +450,26 @@ TEST_F(View, LineByLineKeepsOneLinePerAppendAndOtherChangesEndTheJoin) {
     EXPECT_EQ(view.logicalText(), platform::toQString("typed\xB6") + platform::toQString("\xC8"));
 }
 
+TEST_F(View, ALongLineOnOneRowOfAWideViewEndsWhereItsTextEnds) {
+    // Cut at its end, such a line is followed by an empty internal paragraph.
+    view.resize(1600, view.height());
+    QApplication::processEvents();
+    std::string row;
+    for (int i = 0; i < 50; ++i)
+        row += "7E ";
+    view.addLine(row);
+    ASSERT_EQ(view.document()->blockCount(), 2);
+    view.addLine("next");
+    EXPECT_EQ(view.text(), row + "\r\nnext");
+    // A lead byte joins its trail byte, and a break at the very end opens
+    // no line.
+    view.clear();
+    view.appendToLastLine(row + "\xB6");
+    view.appendToLastLine("\xC8\r");
+    view.appendToLastLine("\nen");
+    EXPECT_EQ(view.text(), row + ansi("度") + "\r\nen\r\n");
+}
+
 TEST_F(View, AScreenReaderReadsTheLogicalLineWithoutTheInternalCuts) {
     std::string line;
     for (int i = 0; i < 300; ++i) {
