@@ -3,7 +3,8 @@
 // running line, display stopped), among clears, repaints, scrolls, changes
 // of width and passes of the event loop. After every event the view's text
 // is the received text, each line end one break: all of it while the bound
-// cannot have dropped any, else its newest part.
+// cannot have dropped any, else the newest part of what it held and the
+// event.
 
 #include "support.h"
 
@@ -203,9 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const QString shown = view.logicalText();
         // A line break or an internal cut is one character of the document
-        // and one paragraph more, and a cut has a character behind it: the
-        // view holds at most twice the text's characters and one more, and
-        // as many paragraphs.
+        // and one paragraph more, and a cut follows a paragraph of more than
+        // a hundred characters: the view holds at most twice the text's
+        // characters and one more, and as many paragraphs.
         const qsizetype most = 2 * expected.text.size() + 1;
         const bool fits = (boundCharacters == 0 || most <= boundCharacters) &&
                           (boundParagraphs == 0 || most <= boundParagraphs);
@@ -216,6 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          printable(expected.text).c_str());
             FUZZ_CHECK(fits ? shown == expected.text : expected.text.endsWith(shown));
         }
+        // What the bound dropped is gone: the next events go to the lines the
+        // view holds (a break that ended the last line the bound took away
+        // opens no line now).
+        if (!fits)
+            expected.text = shown;
     }
     return 0;
 }
