@@ -611,14 +611,13 @@ int RichEdit::insertAppend(QTextCursor& c, const Append& a) {
         line = line.previous();
     // A break at the very end of the text opens no line of its own.
     const bool trailingBreak = !empty && line.length() <= 1 && line != doc->begin();
-    int at = !a.newLine && trailingBreak ? line.position() - 1 : doc->characterCount() - 1;
+    QTextBlock end = !a.newLine && trailingBreak ? line.previous() : doc->lastBlock();
     // Text goes in before empty continuations, behind the text they continue.
-    for (QTextBlock b = doc->findBlock(at);
-         at > 0 && at == b.position() && rtf::continuesPrevious(b); b = b.previous())
-        at = b.position() - 1;
+    while (end.length() <= 1 && end != doc->begin() && rtf::continuesPrevious(end))
+        end = end.previous();
     // Placed, not moved: a cursor that moves lays out the paragraph it
     // leaves, which the append is about to change.
-    c.setPosition(at);
+    c.setPosition(end.position() + end.length() - 1);
     if (a.newLine && !empty && !trailingBreak)
         c.insertBlock(lineFormat(c.blockFormat(), false));
     if (a.replaceLast && c.position() > 0 &&
