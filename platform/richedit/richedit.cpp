@@ -502,18 +502,23 @@ std::vector<RichEdit::Append> RichEdit::joined(std::vector<Append> appends) {
 
 int RichEdit::insertAppend(QTextCursor& c, const Append& a) {
     QTextDocument* doc = QTextEdit::document();
+    const bool empty = doc->characterCount() <= 1;
+    // A cut at the very end of a paragraph leaves an empty continuation:
+    // the last line is empty when its paragraph and those are.
+    QTextBlock line = doc->lastBlock();
+    while (line.length() <= 1 && line != doc->begin() && rtf::continuesPrevious(line))
+        line = line.previous();
+    // A break at the very end of the text opens no line of its own.
+    const bool trailingBreak = !empty && line.length() <= 1 && line != doc->begin();
+    QTextBlock end = !a.newLine && trailingBreak ? line.previous() : doc->lastBlock();
+    // Text goes in before empty continuations, behind the text they continue.
+    while (end.length() <= 1 && end != doc->begin() && rtf::continuesPrevious(end))
+        end = end.previous();
     // Placed, not moved: a cursor that moves lays out the paragraph it
     // leaves, which the append is about to change.
-    c.setPosition(doc->characterCount() - 1);
-    const QTextBlock last = doc->lastBlock();
-    const bool empty = doc->characterCount() <= 1;
-    // A break at the very end of the text opens no line of its own.
-    const bool trailingBreak = !empty && last.length() <= 1 && last != doc->begin();
-    if (!a.newLine && trailingBreak) {
-        c.setPosition(last.position() - 1);
-    } else if (a.newLine && !empty && !trailingBreak) {
+    c.setPosition(end.position() + end.length() - 1);
+    if (a.newLine && !empty && !trailingBreak)
         c.insertBlock(lineFormat(c.blockFormat(), false));
-    }
     if (a.replaceLast && c.position() > 0 &&
         doc->characterAt(c.position() - 1) == QChar(QChar::ReplacementCharacter))
         c.deletePreviousChar();

@@ -31,15 +31,17 @@ int halfPoints(const QFont& font) {
     return static_cast<int>(std::lround(points * 2));
 }
 
-void appendEscaped(QByteArray& out, const QString& text) {
+// In a font's name (inName) a tab or a line break is a character like any
+// other: the control words for them are text's.
+void appendEscaped(QByteArray& out, const QString& text, bool inName = false) {
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u == '\\' || u == '{' || u == '}') {
             out += '\\';
             out += static_cast<char>(u);
-        } else if (u == '\t') {
+        } else if (u == '\t' && !inName) {
             out += "\\tab ";
-        } else if (u == QChar::LineSeparator) {
+        } else if (u == QChar::LineSeparator && !inName) {
             out += "\\line ";
         } else if (u >= 0x20 && u < 0x80) {
             out += static_cast<char>(u);
@@ -155,7 +157,13 @@ QByteArray write(const QTextDocument& doc) {
     QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl";
     for (int i = 0; i < fonts.size(); ++i) {
         out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset134 ";
-        appendEscaped(out, fonts[i]);
+        // A ';' ends the name: one inside it goes as its byte.
+        const QStringList parts = fonts[i].split(QLatin1Char(';'));
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            if (k > 0)
+                out += "\\'3b";
+            appendEscaped(out, parts[k], true);
+        }
         out += ";}";
     }
     out += "}\r\n";
@@ -189,9 +197,22 @@ struct State {
 struct FontEntry {
     int index = 0;
     int codePage = 0; // 0: the document's
-    QByteArray name;
+    // The name as it was read: runs of code-page bytes, decoded when the
+    // font is used, each followed by the characters of Unicode escapes.
+    std::vector<std::pair<QByteArray, QString>> name;
     QString family; // the name decoded in familyCodePage
     int familyCodePage = -1;
+
+    void addBytes(const QByteArray& bytes) {
+        if (name.empty() || !name.back().second.isEmpty())
+            name.emplace_back();
+        name.back().first += bytes;
+    }
+    void addText(const QString& text) {
+        if (name.empty())
+            name.emplace_back();
+        name.back().second += text;
+    }
 };
 
 int codePageOfCharset(int charset) {
@@ -214,6 +235,21 @@ QString decode(const QByteArray& bytes, int codePage) {
     if (codePage == 1252)
         return QString::fromLatin1(bytes);
     return toQString(bytes.toStdString(), CodePage::Cp936);
+}
+
+// A font's name in a code page, without the blanks around it.
+QString familyOf(const FontEntry& font, int codePage) {
+    QString family;
+    for (const auto& [bytes, text] : font.name)
+        family += decode(bytes, codePage) + text;
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c >= u'\t' && c <= u'\r'); };
+    qsizetype begin = 0;
+    qsizetype end = family.size();
+    while (begin < end && blank(family[begin]))
+        ++begin;
+    while (end > begin && blank(family[end - 1]))
+        --end;
+    return family.mid(begin, end - begin);
 }
 
 class Reader {
@@ -292,17 +328,13 @@ private:
     }
 
     void endGroup() {
-        if (state().destination == Destination::FontTable && !m_font.name.isEmpty())
+        if (state().destination == Destination::FontTable && !m_font.name.empty())
             commitFont();
         if (m_states.size() > 1)
             m_states.pop_back();
     }
 
     void commitFont() {
-        QByteArray name = m_font.name.trimmed();
-        if (name.endsWith(';'))
-            name.chop(1);
-        m_font.name = name;
         m_fonts.insert(m_font.index, m_font);
         m_font = FontEntry{};
     }
@@ -315,8 +347,10 @@ private:
             for (QChar ch : s) {
                 if (ch == ';')
                     commitFont();
+                else if (ch.unicode() < 0x80)
+                    m_font.addBytes(QByteArray(1, static_cast<char>(ch.unicode())));
                 else
-                    m_font.name += ch.toLatin1();
+                    m_font.addText(ch); // from a control symbol such as \~
             }
             return;
         case Destination::ColorTable:
@@ -348,7 +382,7 @@ private:
         const QByteArray bytes = m_bytes;
         m_bytes.clear();
         if (state().destination == Destination::FontTable) {
-            m_font.name += bytes;
+            m_font.addBytes(bytes);
             return;
         }
         text(decode(bytes, state().codePage));
@@ -460,6 +494,12 @@ private:
                 m_font.index = param;
             else if (word == "fcharset")
                 m_font.codePage = codePageOfCharset(param);
+            else if (word == "u" && hasParam) {
+                // A character the code page lacks, as the writer escapes it.
+                m_font.addText(QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param)));
+                m_skip = s.uc;
+            } else if (word == "uc")
+                s.uc = std::max(0, param);
         } else if (s.destination == Destination::ColorTable) {
             if (word == "red")
                 m_red = param;
@@ -496,9 +536,11 @@ private:
             if (param > 0)
                 s.format.setFontPointSize(param / 2.0);
         } else if (word == "cf") {
-            if (param > 0 && param <= static_cast<int>(m_colors.size()) &&
-                m_colors[param - 1].isValid())
-                s.format.setForeground(m_colors[param - 1]);
+            // Entry 0 is the table's first, usually the empty one before its
+            // first ';' (the automatic colour).
+            if (param >= 0 && param < static_cast<int>(m_colors.size()) &&
+                m_colors[param].isValid())
+                s.format.setForeground(m_colors[param]);
             else
                 s.format.clearForeground();
         } else if (word == "f") {
@@ -507,7 +549,7 @@ private:
                 return;
             s.codePage = font->codePage ? font->codePage : m_codePage;
             if (font->familyCodePage != s.codePage) {
-                font->family = decode(font->name, s.codePage);
+                font->family = familyOf(*font, s.codePage);
                 font->familyCodePage = s.codePage;
             }
             if (!font->family.isEmpty())

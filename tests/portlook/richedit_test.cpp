@@ -476,6 +476,26 @@ TEST_F(View, LineByLineKeepsOneLinePerAppendAndOtherChangesEndTheJoin) {
     EXPECT_EQ(view.logicalText(), platform::toQString("typed\xB6") + platform::toQString("\xC8"));
 }
 
+TEST_F(View, ALongLineOnOneRowOfAWideViewEndsWhereItsTextEnds) {
+    // Cut at its end, such a line is followed by an empty internal paragraph.
+    view.resize(1600, view.height());
+    QApplication::processEvents();
+    std::string row;
+    for (int i = 0; i < 50; ++i)
+        row += "7E ";
+    view.addLine(row);
+    ASSERT_EQ(view.document()->blockCount(), 2);
+    view.addLine("next");
+    EXPECT_EQ(view.text(), row + "\r\nnext");
+    // A lead byte joins its trail byte, and a break at the very end opens
+    // no line.
+    view.clear();
+    view.appendToLastLine(row + "\xB6");
+    view.appendToLastLine("\xC8\r");
+    view.appendToLastLine("\nen");
+    EXPECT_EQ(view.text(), row + ansi("度") + "\r\nen\r\n");
+}
+
 TEST_F(View, AScreenReaderReadsTheLogicalLineWithoutTheInternalCuts) {
     std::string line;
     for (int i = 0; i < 300; ++i) {
@@ -1468,6 +1488,49 @@ TEST_F(Files, ASavedViewNamesTheFaceItsTextIsInNotTheOneThatStandsInForIt) {
     loaded.loadFromFile(dir.filePath("view.rtf"));
     const QTextCharFormat format = loaded.document()->begin().begin().fragment().charFormat();
     EXPECT_EQ(QFontInfo(format.font()).family(), QFontInfo(song).family());
+}
+
+TEST_F(Files, FontNamesKeepTheirUnicodeEscapesSemicolonsAndTabsThroughASave) {
+    auto families = [](const RichEdit& v) {
+        QStringList names;
+        for (auto it = v.document()->begin().begin(); !it.atEnd(); ++it)
+            names << it.fragment().charFormat().fontFamilies().toStringList().join(',');
+        return names;
+    };
+    // A character the code page lacks is escaped, its stand-in skipped; a
+    // ';' or a tab is part of the name.
+    view.loadFromFile(
+        write("{\\rtf1\\ansicpg936{\\fonttbl{\\f0\\fcharset134  A\\u20320?\\u-3?B\\'3bC\tD ;}"
+              "{\\f1\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\f0 x\\f1 y}"));
+    const QStringList loaded{QString::fromUtf8("A你\uFFFDB;C\tD"), QString::fromUtf8("宋体")};
+    EXPECT_EQ(families(view), loaded);
+    view.saveToFile(dir.filePath("saved.rtf"));
+    RichEdit again;
+    again.loadFromFile(dir.filePath("saved.rtf"));
+    EXPECT_EQ(families(again), loaded);
+}
+
+TEST_F(Files, ColoursAreFoundByTheirTableEntryAndSurviveASave) {
+    // Entry 0 is the empty one before the table's first ';'.
+    view.loadFromFile(write("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"
+                            "a\\cf1 b\\cf2 c\\cf0 d\\cf7 e}"));
+    auto colours = [](const RichEdit& v) {
+        QStringList names;
+        for (auto it = v.document()->begin().begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            names << it.fragment().text() + "=" +
+                         (f.hasProperty(QTextFormat::ForegroundBrush)
+                              ? f.foreground().color().name()
+                              : QString("auto"));
+        }
+        return names;
+    };
+    const QStringList loaded{"a=auto", "b=#ff0000", "c=#008000", "de=auto"};
+    EXPECT_EQ(colours(view), loaded);
+    view.saveToFile(dir.filePath("saved.rtf"));
+    RichEdit again;
+    again.loadFromFile(dir.filePath("saved.rtf"));
+    EXPECT_EQ(colours(again), loaded);
 }
 
 TEST_F(Files, ASaveThatFailsLeavesTheOldFileWhole) {
