@@ -3,6 +3,7 @@
 #include "files/replacefile.h"
 #include "fonts/fonts.h"
 #include "gui/accessiblefactory.h"
+#include "richedit/fastpaths.h"
 #include "richedit/hexcells.h"
 #include "richedit/richeditaccessible.h"
 #include "richedit/rowlayout.h"
@@ -323,7 +324,8 @@ void RichEdit::setBound(int characters, int paragraphs) {
 // holds what only Qt's layout lays out.
 void RichEdit::followContent() {
     QTextDocument* doc = QTextEdit::document();
-    if ((m_boundCharacters <= 0 && m_boundParagraphs <= 0) || m_richContent || rows())
+    if ((m_boundCharacters <= 0 && m_boundParagraphs <= 0) || m_richContent || rows() ||
+        !fastPathOn(FastPath::RowLayout))
         return;
     auto* layout = new RowLayout(doc);
     layout->onSizeChange([this] { return followDocumentSize(); });
@@ -576,8 +578,8 @@ RichEdit::CutAhead RichEdit::cutAhead(QTextCursor& c) {
     QTextDocument* doc = QTextEdit::document();
     const QTextBlock last = doc->lastBlock();
     const QString text = last.text();
-    if (text.size() <= kSoftParagraph || m_rowWidth <= 0 || doc->textWidth() != m_rowsAtWidth ||
-        doc->textWidth() == m_noCutAheadAt)
+    if (!fastPathOn(FastPath::BreakAhead) || text.size() <= kSoftParagraph || m_rowWidth <= 0 ||
+        doc->textWidth() != m_rowsAtWidth || doc->textWidth() == m_noCutAheadAt)
         return {};
     if (!HexMetrics::isHex(text))
         return {};

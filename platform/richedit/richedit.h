@@ -33,7 +33,9 @@
 // The box uses Qt's public API only. Where it leans on something Qt does
 // but does not promise, it first sees once that this Qt does it, and takes
 // Qt's plain way otherwise, or always with RICHEDIT_PLAIN_QT=1 in the
-// environment (the tests run once each way).
+// environment (the tests run once each way). Its fast paths, which show
+// what Qt's own way shows in less time, are turned off apart
+// (fastpaths.h).
 
 #include "richedit/advances.h"
 #include "text/exception.h"

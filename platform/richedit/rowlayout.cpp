@@ -1,5 +1,7 @@
 #include "richedit/rowlayout.h"
 
+#include "richedit/fastpaths.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
@@ -181,7 +183,8 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
     m_drawing = true;
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
-    const std::optional<HexCells::Look> device = deviceLook(painter);
+    const std::optional<HexCells::Look> device =
+        fastPathOn(FastPath::HexPictures) ? deviceLook(painter) : std::nullopt;
     m_shown.clear();
     m_rows.clear();
     QTextBlock b = blockAt(clip.top());

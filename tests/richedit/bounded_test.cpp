@@ -173,6 +173,8 @@ TEST(BoundedView, ShowsPastedTablesListsAndPicturesAsAnyBoxDoes) {
     EXPECT_EQ(shown(rows), shown(whole));
     // Cleared (as every send clears the receive view), it lays out only
     // what it shows again.
+    if (!platform::fastPathOn(platform::FastPath::RowLayout))
+        return;
     const auto laysOutWhatItShows = [&rows] {
         return dynamic_cast<platform::RowLayout*>(rows.document()->documentLayout()) != nullptr;
     };

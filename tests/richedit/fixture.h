@@ -3,6 +3,7 @@
 #pragma once
 
 #include "portlook/console.h"
+#include "richedit/fastpaths.h"
 #include "richedit/richedit.h"
 #include "richedit/rowlayout.h"
 #include "richedit/rtf.h"
