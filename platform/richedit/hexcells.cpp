@@ -1,5 +1,7 @@
 #include "richedit/hexcells.h"
 
+#include "richedit/rowbreaker.h"
+
 #include <QPaintEngine>
 #include <QTextLayout>
 
@@ -130,32 +132,9 @@ int HexMetrics::widthOf(QStringView text) const {
 }
 
 bool HexMetrics::rowStarts(QStringView text, double width, std::vector<int>& starts) const {
-    starts.assign(1, 0);
-    const qsizetype n = text.size();
-    const char16_t* c = text.utf16();
-    qsizetype rowStart = 0;
-    int x = 0; // the row so far, its trailing blanks too
-    for (qsizetype at = 0; at < n;) {
-        qsizetype end = at;
-        int word = 0;
-        while (end < n && c[end] != u' ')
-            word += advance[static_cast<std::size_t>(classOf(c[end++]))];
-        int blanks = 0;
-        while (end < n && c[end] == u' ') {
-            blanks += advance[kBlank];
-            ++end;
-        }
-        if (word > width)
-            return false;
-        if (at > rowStart && x + word > width) {
-            starts.push_back(static_cast<int>(at));
-            rowStart = at;
-            x = 0;
-        }
-        x += word + blanks;
-        at = end;
-    }
-    return true;
+    return breakRows(
+        text, width, [this](char16_t c) { return advance[static_cast<std::size_t>(classOf(c))]; },
+        starts);
 }
 
 bool HexCells::Look::operator==(const Look& o) const {
