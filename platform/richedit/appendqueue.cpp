@@ -99,17 +99,17 @@ void RichEdit::applyAppends() {
         if (from < 0)
             from = at;
     }
-    const CutAhead ahead = cutAhead(c);
+    const BreakPointAhead ahead = breakPointAhead(c);
     keepGlyphs(doc->findBlock(from));
     c.endEditBlock();
     if (ahead.at < 0) {
-        cutLongParagraphs(doc->findBlock(from));
-    } else if (ahead.told || cutHolds(ahead)) {
-        cutLongParagraphs(doc->findBlock(from), doc->findBlock(ahead.at));
+        breakLongParagraphs(doc->findBlock(from));
+    } else if (ahead.predicted || breakPointHolds(ahead)) {
+        breakLongParagraphs(doc->findBlock(from), doc->findBlock(ahead.at));
     } else {
-        // Rows broke elsewhere: the paragraph goes back whole and is cut
-        // after its layout, and no cut is made ahead at this width again.
-        m_noCutAheadAt = doc->textWidth();
+        // Rows broke elsewhere: the paragraph goes back whole and is broken
+        // after its layout, and no break point is made ahead at this width again.
+        m_noBreakAheadAt = doc->textWidth();
         const QTextBlockFormat format = doc->findBlock(ahead.at).blockFormat();
         QTextCursor join(doc);
         join.beginEditBlock();
@@ -117,13 +117,14 @@ void RichEdit::applyAppends() {
         join.deletePreviousChar();
         join.setBlockFormat(format);
         join.endEditBlock();
-        cutLongParagraphs(doc->findBlock(from));
+        breakLongParagraphs(doc->findBlock(from));
     }
-    // The width of a row, for the next cut ahead: told, or from the newest
+    // The width of a row, for the next break point ahead: predicted, or from the newest
     // paragraph laid out.
     const QTextBlock last = doc->lastBlock();
     const RowLayout* layout = rows();
-    if (const std::optional<QRectF> row = layout ? layout->toldLastRowRect(last) : std::nullopt) {
+    if (const std::optional<QRectF> row =
+            layout ? layout->predictedLastRowRect(last) : std::nullopt) {
         m_rowWidth = row->width();
         m_rowsAtWidth = doc->textWidth();
     } else {

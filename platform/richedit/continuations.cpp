@@ -1,15 +1,16 @@
-// The line cuts: a long line is kept as a first paragraph and its
-// continuations, which join it without a break. Here the paragraphs are cut,
+// Continuations: a long line is kept as a first paragraph and its
+// continuations, which join it without a break. Here the paragraphs are broken,
 // and logical positions (a line break counts one, a continuation none) are
 // mapped to the document's for the keys, selection, clipboard, search, save
 // and the accessible text.
 //
 // Invariants:
-// - A cut falls at the start of a row of the paragraph it cuts, or at its
+// - A line break point falls at the start of a row of the paragraph it
+//   breaks, or at its
 //   end: the view shows the same rows either way.
-// - A cut made ahead holds only where Qt's rows came as predicted;
+// - A break point made ahead holds only where Qt's rows came as predicted;
 //   otherwise it is taken back in the same append.
-// - A cut falls past its paragraph's start, so the first paragraph is
+// - A break point falls past its paragraph's start, so the first paragraph is
 //   never a continuation.
 
 #include "richedit/richedit.h"
@@ -50,36 +51,36 @@ QString RichEdit::logicalText() const {
     return out;
 }
 
-// Cuts each long paragraph from `from` on where the view wraps it anyway, at
+// Breaks each long paragraph from `from` on where the view wraps it anyway, at
 // the start of its last row: the view looks the same and the next append
 // lays out only the short remainder.
-void RichEdit::cutLongParagraphs(QTextBlock from, QTextBlock until) {
+void RichEdit::breakLongParagraphs(QTextBlock from, QTextBlock until) {
     QTextDocument* doc = QTextEdit::document();
     const RowLayout* rows = this->rows();
-    std::vector<std::pair<int, QTextBlockFormat>> cuts;
+    std::vector<std::pair<int, QTextBlockFormat>> points;
     for (QTextBlock b = from; b.isValid() && b != until; b = b.next()) {
         if (b.length() - 1 <= kSoftParagraph)
             continue;
-        int cut = b.length() - 1;
-        if (const std::optional<int> told = rows ? rows->toldLastRow(b) : std::nullopt) {
-            if (*told > 0)
-                cut = *told;
+        int point = b.length() - 1;
+        if (const std::optional<int> predicted = rows ? rows->predictedLastRow(b) : std::nullopt) {
+            if (*predicted > 0)
+                point = *predicted;
         } else {
             doc->documentLayout()->blockBoundingRect(b);
             if (const QTextLayout* layout = b.layout(); layout && layout->lineCount() >= 2) {
                 const int start = layout->lineAt(layout->lineCount() - 1).textStart();
                 if (start > 0)
-                    cut = start;
+                    point = start;
             }
         }
-        Q_ASSERT(cut > 0 && cut <= b.length() - 1);
-        cuts.emplace_back(b.position() + cut, b.blockFormat());
+        Q_ASSERT(point > 0 && point <= b.length() - 1);
+        points.emplace_back(b.position() + point, b.blockFormat());
     }
-    if (cuts.empty())
+    if (points.empty())
         return;
     QTextCursor split(doc);
     split.beginEditBlock();
-    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
+    for (auto it = points.rbegin(); it != points.rend(); ++it) {
         split.setPosition(it->first);
         split.insertBlock(lineFormat(it->second, true));
     }
@@ -88,62 +89,62 @@ void RichEdit::cutLongParagraphs(QTextBlock from, QTextBlock until) {
 }
 
 // Hexadecimal text breaks only after its blanks, and each of its characters
-// has an advance of its own: its rows can be told before Qt lays it out, in
+// has an advance of its own: its rows can be predicted before Qt lays it out, in
 // the width the rows had at the last append. What Qt then lays out is
-// checked (cutHolds), and a cut that misses is taken back.
-RichEdit::CutAhead RichEdit::cutAhead(QTextCursor& c) {
+// checked (breakPointHolds), and a break point that misses is taken back.
+RichEdit::BreakPointAhead RichEdit::breakPointAhead(QTextCursor& c) {
     QTextDocument* doc = QTextEdit::document();
     const QTextBlock last = doc->lastBlock();
     const QString text = last.text();
     if (!fastPathOn(FastPath::BreakAhead) || text.size() <= kSoftParagraph || m_rowWidth <= 0 ||
-        doc->textWidth() != m_rowsAtWidth || doc->textWidth() == m_noCutAheadAt)
+        doc->textWidth() != m_rowsAtWidth || doc->textWidth() == m_noBreakAheadAt)
         return {};
     if (!HexMetrics::isHex(text))
         return {};
     const QFont font = c.charFormat().font().resolve(doc->defaultFont());
-    CutAhead cut;
+    BreakPointAhead ahead;
     int rowStart = 0;
     if (const auto exact = HexMetrics::of(font, doc->defaultTextOption().flags())) {
-        // Told in whole pixels, as Qt lays the rows out: nothing to check.
-        if (!exact->rowStarts(text, m_rowWidth, cut.starts))
+        // Predicted in whole pixels, as Qt lays the rows out: nothing to check.
+        if (!exact->rowStarts(text, m_rowWidth, ahead.starts))
             return {};
-        rowStart = cut.starts.back();
-        cut.starts.pop_back();
-        cut.told = true;
+        rowStart = ahead.starts.back();
+        ahead.starts.pop_back();
+        ahead.predicted = true;
     } else {
         if (!m_advances || m_advances->font() != font)
             m_advances.emplace(font);
         const Advances& advance = *m_advances;
         if (!breakRows(
-                text, m_rowWidth, [&advance](char16_t c) { return advance.of(c); }, cut.starts))
+                text, m_rowWidth, [&advance](char16_t c) { return advance.of(c); }, ahead.starts))
             return {};
-        rowStart = cut.starts.back();
-        cut.starts.pop_back();
+        rowStart = ahead.starts.back();
+        ahead.starts.pop_back();
     }
-    if (cut.starts.empty())
+    if (ahead.starts.empty())
         return {};
     Q_ASSERT(rowStart > 0 && rowStart < text.size());
-    cut.at = last.position() + rowStart;
-    c.setPosition(cut.at);
+    ahead.at = last.position() + rowStart;
+    c.setPosition(ahead.at);
     c.insertBlock(lineFormat(last.blockFormat(), true));
     c.setPosition(doc->characterCount() - 1);
-    return cut;
+    return ahead;
 }
 
-// The rows before the cut came as told, and the first word after it would
+// The rows before the break point came as predicted, and the first word after it would
 // not have fitted in the last of them.
-bool RichEdit::cutHolds(const CutAhead& cut) const {
+bool RichEdit::breakPointHolds(const BreakPointAhead& ahead) const {
     QTextDocument* doc = QTextEdit::document();
-    const QTextBlock head = doc->findBlock(cut.at); // the break ends it
+    const QTextBlock head = doc->findBlock(ahead.at); // the break ends it
     const QTextBlock tail = head.next();
     doc->documentLayout()->blockBoundingRect(head);
     doc->documentLayout()->blockBoundingRect(tail);
     const QTextLayout* h = head.layout();
     const QTextLayout* t = tail.layout();
-    if (!h || !t || h->lineCount() != static_cast<int>(cut.starts.size()) || t->lineCount() < 1)
+    if (!h || !t || h->lineCount() != static_cast<int>(ahead.starts.size()) || t->lineCount() < 1)
         return false;
     for (int i = 0; i < h->lineCount(); ++i)
-        if (h->lineAt(i).textStart() != cut.starts[static_cast<std::size_t>(i)])
+        if (h->lineAt(i).textStart() != ahead.starts[static_cast<std::size_t>(i)])
             return false;
     const QString text = tail.text();
     const int wordEnd = static_cast<int>(text.indexOf(QLatin1Char(' ')));
@@ -161,7 +162,7 @@ int RichEdit::toDocument(int logical, bool after) const {
             ++joins;
         const int start = b.position() - joins;
         const int end = start + b.length() - 1;
-        // At a cut the end of one paragraph and the start of the next are
+        // At a break point the end of one paragraph and the start of the next are
         // one place; `after` takes the side of the text that follows.
         if (after && logical == end && b.next().isValid() && rtf::continuesPrevious(b.next()))
             continue;
@@ -186,38 +187,38 @@ int RichEdit::toLogical(int document) const {
 QMimeData* RichEdit::createMimeDataFromSelection() const {
     settle();
     const QTextCursor c = textCursor();
-    bool cut = false;
+    bool continued = false;
     for (QTextBlock b = document()->findBlock(c.selectionStart()).next();
-         !cut && b.isValid() && b.position() <= c.selectionEnd(); b = b.next())
-        cut = rtf::continuesPrevious(b);
-    if (!cut)
+         !continued && b.isValid() && b.position() <= c.selectionEnd(); b = b.next())
+        continued = rtf::continuesPrevious(b);
+    if (!continued)
         return QTextEdit::createMimeDataFromSelection();
-    // The formatted copy would break the line at each internal cut.
+    // The formatted copy would break the line at each break point.
     auto* data = new QMimeData;
     data->setText(logicalText().mid(selStart(), selLength()));
     return data;
 }
 
 void RichEdit::keyPressEvent(QKeyEvent* e) {
-    // At an internal cut the end of one paragraph and the start of the next
+    // At a line break point the end of one paragraph and the start of the next
     // are one logical place. Stand on the side the key moves away from, so
-    // that the key acts on a character and not on the invisible cut.
+    // that the key acts on a character and not on the invisible break point.
     QTextCursor c = textCursor();
     const QTextBlock block = c.block();
-    const bool atCutStart = c.atBlockStart() && rtf::continuesPrevious(block);
-    const bool atCutEnd = c.atBlockEnd() && rtf::continuesPrevious(block.next());
+    const bool atContinuationStart = c.atBlockStart() && rtf::continuesPrevious(block);
+    const bool atContinuationEnd = c.atBlockEnd() && rtf::continuesPrevious(block.next());
     const bool selecting =
         e->matches(QKeySequence::SelectPreviousChar) || e->matches(QKeySequence::SelectNextChar);
     int to = -1;
     if (e->matches(QKeySequence::MoveToPreviousChar) ||
         e->matches(QKeySequence::SelectPreviousChar))
-        to = atCutStart && (selecting || !c.hasSelection()) ? block.position() - 1 : -1;
+        to = atContinuationStart && (selecting || !c.hasSelection()) ? block.position() - 1 : -1;
     else if (e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::SelectNextChar))
-        to = atCutEnd && (selecting || !c.hasSelection()) ? block.next().position() : -1;
+        to = atContinuationEnd && (selecting || !c.hasSelection()) ? block.next().position() : -1;
     else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier))
-        to = atCutStart && !c.hasSelection() ? block.position() - 1 : -1;
+        to = atContinuationStart && !c.hasSelection() ? block.position() - 1 : -1;
     else if (e->matches(QKeySequence::Delete))
-        to = atCutEnd && !c.hasSelection() ? block.next().position() : -1;
+        to = atContinuationEnd && !c.hasSelection() ? block.next().position() : -1;
     if (to >= 0) {
         c.setPosition(to, selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
         setTextCursor(c);

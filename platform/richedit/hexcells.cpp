@@ -64,7 +64,7 @@ QString allPairs() {
 }
 
 std::optional<HexMetrics> measured(const QFont& font, QTextOption::Flags flags) {
-    // Rows whose breaks count blanks or the paragraph's end: not told here.
+    // Rows whose breaks count blanks or the paragraph's end: not predicted here.
     if (flags &
         (QTextOption::IncludeTrailingSpaces | QTextOption::ShowLineAndParagraphSeparators |
          QTextOption::AddSpaceForLineAndParagraphSeparators | QTextOption::ShowDocumentTerminator))
@@ -150,7 +150,7 @@ std::unique_ptr<HexCells> HexCells::make(const Look& look) {
     if (!canDrawOn(look.format) || qAlpha(look.base) != 255)
         return nullptr;
     std::unique_ptr<HexCells> cells(new HexCells(look));
-    if (!cells->cut())
+    if (!cells->slice())
         return nullptr;
     return cells;
 }
@@ -174,10 +174,10 @@ QImage HexCells::drawnByQt(const QString& text) const {
     return image;
 }
 
-// Each picture, a pair with its blank, is cut from a row of all pairs Qt
+// Each picture, a pair with its blank, is sliced from a row of all pairs Qt
 // drew. Glyphs may leave a little ink beyond their advance: in the blank it
 // is part of the picture.
-bool HexCells::cut() {
+bool HexCells::slice() {
     const std::optional<HexMetrics> metrics = HexMetrics::of(m_look.font, m_look.flags);
     if (!metrics)
         return false;

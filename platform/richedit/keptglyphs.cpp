@@ -102,7 +102,7 @@ void RichEdit::keepGlyphs(QTextBlock from) {
     QTextBlock b = QTextEdit::document()->lastBlock();
     for (int n = 0; b.isValid() && n < rows; ++n, b = b.previous()) {
         // Rows drawn without Qt's layout need no glyphs kept.
-        if (!b.userData() && !(layout && layout->tellsRows(b))) {
+        if (!b.userData() && !(layout && layout->predictsRows(b))) {
             b.layout()->setCacheEnabled(true);
             b.setUserData(new KeptGlyphs(m_keptGlyphs, b));
         }

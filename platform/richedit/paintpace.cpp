@@ -118,25 +118,25 @@ void RichEdit::paintNow() {
 }
 
 // The rows that will show are laid out before the scroll to the newest
-// text: until then their heights are told from their text.
+// text: until then their heights are predicted from their text.
 void RichEdit::showNewest() {
     RowLayout* layout = rows();
     if (layout)
         layout->layOutLast(viewport()->height());
-    if (!layout || !scrollToToldEnd(*layout))
+    if (!layout || !scrollToPredictedEnd(*layout))
         ensureCursorVisible();
 }
 
-// With the caret at the end of a paragraph whose rows are told, the view
+// With the caret at the end of a paragraph whose rows are predicted, the view
 // scrolls to it as ensureCursorVisible would, without laying the paragraph
 // out to find the caret: a running line's paragraph is laid out by no one
-// else. False where that cannot be told.
-bool RichEdit::scrollToToldEnd(const RowLayout& layout) {
+// else. False where that cannot be predicted.
+bool RichEdit::scrollToPredictedEnd(const RowLayout& layout) {
     QTextDocument* doc = QTextEdit::document();
     const QTextCursor caret = QTextEdit::textCursor();
     if (caret.hasSelection() || caret.position() != doc->characterCount() - 1)
         return false;
-    const std::optional<QRectF> row = layout.toldLastRowRect(doc->lastBlock());
+    const std::optional<QRectF> row = layout.predictedLastRowRect(doc->lastBlock());
     if (!row)
         return false;
     // The range as the document's size sets it; otherwise Qt sets it first.

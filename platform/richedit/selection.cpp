@@ -36,17 +36,17 @@ bool isBlank(QChar c) {
 
 void RichEdit::paintEvent(QPaintEvent* e) {
     QTextEdit::paintEvent(e);
-    endHighlightsAtCuts(e->region());
+    endHighlightsAtContinuations(e->region());
 }
 
 // Qt draws a selection that goes on past the end of a paragraph over the
 // blanks its last row ends with and a quarter of a row beyond, where a row
 // inside a paragraph has its highlight end at its last character. At an
-// internal cut that shows as a step in the highlight: the step is painted
+// line break point that shows as a step in the highlight: the step is painted
 // again as the line in one paragraph shows it, the background and what the
 // row draws there (the blanks, the edge of the character before them). The
 // caret stands at the end of the selection, where the step ends.
-void RichEdit::endHighlightsAtCuts(const QRegion& region) {
+void RichEdit::endHighlightsAtContinuations(const QRegion& region) {
     const QTextCursor selection = QTextEdit::textCursor();
     const std::optional<QRgb> base = selection.hasSelection() ? plainBackground() : std::nullopt;
     if (!base)
@@ -106,7 +106,7 @@ void RichEdit::endHighlightsAtCuts(const QRegion& region) {
     }
 }
 
-// Qt's text box selects one paragraph on a triple click; with a line cut
+// Qt's text box selects one paragraph on a triple click; with a line broken
 // into several, the selection is taken on to the line's ends, as it would
 // be on the line in one paragraph: from its start to the start of the next
 // line, or the end.

@@ -7,16 +7,16 @@ using namespace richedit_test;
 using platform::ansi;
 using platform::RichEdit;
 
-TEST_F(View, AScreenReaderReadsTheLogicalLineWithoutTheInternalCuts) {
+TEST_F(View, AScreenReaderReadsTheLogicalLineWithoutTheBreakPoints) {
     std::string line;
     for (int i = 0; i < 300; ++i) {
         view.appendToLastLine("7E ");
         line += "7E ";
         if (i % 50 == 49)
-            view.document(); // a reader takes the appends in, and the line is cut
+            view.document(); // a reader takes the appends in, and the line is broken
     }
     view.addLine("next");
-    ASSERT_GT(view.document()->blockCount(), 3); // cut internally
+    ASSERT_GT(view.document()->blockCount(), 3); // broken internally
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view);
     ASSERT_NE(a, nullptr);
     QAccessibleTextInterface* t = a->textInterface();
@@ -25,7 +25,7 @@ TEST_F(View, AScreenReaderReadsTheLogicalLineWithoutTheInternalCuts) {
     EXPECT_EQ(t->characterCount(), expected.size());
     EXPECT_EQ(t->text(0, t->characterCount()), expected);
     EXPECT_EQ(a->text(QAccessible::Value), expected);
-    // Positions are the logical ones: a selection behind the cuts reads as
+    // Positions are the logical ones: a selection behind the break points reads as
     // the user sees it.
     const int at = static_cast<int>(expected.indexOf("next"));
     t->setSelection(0, at - 6, at);
@@ -43,10 +43,10 @@ TEST_F(View, AScreenReaderReadsTheLogicalLineWithoutTheInternalCuts) {
 }
 
 // On-screen keyboards, dictation and test drivers edit the box through its
-// accessible interface, at the positions it reads out: a cut inside a
+// accessible interface, at the positions it reads out: a break point inside a
 // running line is no place of its own, and a break they bring is a line
 // break.
-TEST_F(View, AnAssistiveToolEditsAtTheLogicalPositionsAcrossInternalCuts) {
+TEST_F(View, AnAssistiveToolEditsAtTheLogicalPositionsAcrossBreakPoints) {
     std::string running;
     for (int i = 0; i < 200; ++i)
         running += i % 2 ? "7E " : "01 ";
@@ -56,19 +56,19 @@ TEST_F(View, AnAssistiveToolEditsAtTheLogicalPositionsAcrossInternalCuts) {
         for (int i = 0; i < 200; ++i) {
             view.appendToLastLine(i % 2 ? "7E " : "01 ");
             if (i % 40 == 39)
-                view.document(); // taken in piece by piece, and cut
+                view.document(); // taken in piece by piece, and broken
         }
         view.addLine("next");
     };
     fill();
-    // The logical positions of the internal cuts.
-    std::vector<int> cuts;
+    // The logical positions of the break points.
+    std::vector<int> breakPoints;
     int joins = 0;
     for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next())
         if (platform::rtf::continuesPrevious(b))
-            cuts.push_back(b.position() - ++joins);
-    ASSERT_GE(cuts.size(), 2u);
-    const int cut = cuts[0];
+            breakPoints.push_back(b.position() - ++joins);
+    ASSERT_GE(breakPoints.size(), 2u);
+    const int breakPoint = breakPoints[0];
     const int end = static_cast<int>(line.size()); // where "next" begins, less one
     struct Case {
         const char* name;
@@ -77,18 +77,21 @@ TEST_F(View, AnAssistiveToolEditsAtTheLogicalPositionsAcrossInternalCuts) {
         QString expected;
     };
     const Case cases[] = {
-        {"insert at a cut", cut, cut, "AB", line.left(cut) + "AB" + line.mid(cut) + "\nnext"},
-        {"a break at a cut", cut, cut, "X\nY", line.left(cut) + "X\nY" + line.mid(cut) + "\nnext"},
-        {"breaks of every kind inside a cut piece", cut + 4, cut + 4, "a\r\nb\rc",
-         line.left(cut + 4) + "a\nb\nc" + line.mid(cut + 4) + "\nnext"},
-        {"delete across cuts", cut - 2, cuts[1] + 2, "",
-         line.left(cut - 2) + line.mid(cuts[1] + 2) + "\nnext"},
-        {"delete from a cut to a cut", cut, cuts[1], "",
-         line.left(cut) + line.mid(cuts[1]) + "\nnext"},
-        {"delete from the start into a cut piece", 0, cut + 3, "", line.mid(cut + 3) + "\nnext"},
+        {"insert at a break point", breakPoint, breakPoint, "AB",
+         line.left(breakPoint) + "AB" + line.mid(breakPoint) + "\nnext"},
+        {"a break at a break point", breakPoint, breakPoint, "X\nY",
+         line.left(breakPoint) + "X\nY" + line.mid(breakPoint) + "\nnext"},
+        {"breaks of every kind inside a continuation", breakPoint + 4, breakPoint + 4, "a\r\nb\rc",
+         line.left(breakPoint + 4) + "a\nb\nc" + line.mid(breakPoint + 4) + "\nnext"},
+        {"delete across break points", breakPoint - 2, breakPoints[1] + 2, "",
+         line.left(breakPoint - 2) + line.mid(breakPoints[1] + 2) + "\nnext"},
+        {"delete from a break point to another", breakPoint, breakPoints[1], "",
+         line.left(breakPoint) + line.mid(breakPoints[1]) + "\nnext"},
+        {"delete from the start into a continuation", 0, breakPoint + 3, "",
+         line.mid(breakPoint + 3) + "\nnext"},
         {"delete a line break", end, end + 1, "", line + "next"},
-        {"replace across a cut with lines", cut - 1, cut + 1, "1\n2",
-         line.left(cut - 1) + "1\n2" + line.mid(cut + 1) + "\nnext"},
+        {"replace across a break point with lines", breakPoint - 1, breakPoint + 1, "1\n2",
+         line.left(breakPoint - 1) + "1\n2" + line.mid(breakPoint + 1) + "\nnext"},
         {"set the whole text", 0, end + 5, "a\r\nb", "a\nb"},
         {"insert past the end", end + 100, end + 100, "!", line + "\nnext!"},
     };
@@ -159,7 +162,7 @@ TEST_F(View, AScreenReaderReadsPastAReceivedNulByte) {
     EXPECT_EQ(view.logicalText(), logical); // the text itself keeps its NULs
 }
 
-// A bounded box lays out only what it shows, and tells the height of the
+// A bounded box lays out only what it shows, and predicts the height of the
 // rest from its text. It shows, scrolls, places the caret and answers a
 // click as a box laid out whole by Qt does, in the faces of both receiving
 // windows.

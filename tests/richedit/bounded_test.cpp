@@ -12,7 +12,7 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         const char* name;
         QFont font;
         std::function<void(RichEdit&, int)> slot; // what the line brings in a paint slot
-        bool toldExactly; // the height of text not yet shown is told to the pixel
+        bool predictedExactly; // the height of text not yet shown is predicted to the pixel
         QPalette palette = QPalette();
     };
     QFont song(QStringLiteral("AR PL UMing CN"));
@@ -75,8 +75,8 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
             c.slot(rows, slot);
             QTest::qWait(RichEdit::kPaintInterval + 2);
         }
-        // The same paragraphs, cut where the bounded box cut its running
-        // line (a cut starts a paragraph, and a row after a Chinese
+        // The same paragraphs, broken where the bounded box broke its running
+        // line (a break point starts a paragraph, and a row after a Chinese
         // character is taller unless a paragraph starts there).
         QTextCursor copy(whole.document());
         for (QTextBlock b = rows.document()->begin(); b.isValid(); b = b.next()) {
@@ -92,7 +92,7 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
         const auto height = [](RichEdit& v) {
             return v.document()->documentLayout()->documentSize().height();
         };
-        if (c.toldExactly) {
+        if (c.predictedExactly) {
             EXPECT_EQ(height(rows), height(whole)) << "before all is laid out";
         }
         EXPECT_EQ(rows.verticalScrollBar()->value(), whole.verticalScrollBar()->value());
@@ -110,7 +110,7 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
             EXPECT_EQ(rows.cursorRect(), whole.cursorRect()) << at;
             EXPECT_EQ(shown(rows), shown(whole)) << "selected from " << at;
             // Clicks inside a row: on the border of two rows, Qt's answer
-            // depends on whether a paragraph ends there, and the boxes cut
+            // depends on whether a paragraph ends there, and the boxes break
             // their running lines in their own paint slots.
             const int row = whole.cursorRect().center().y();
             // Where in the text a click lands, as the box counts it.
@@ -123,8 +123,8 @@ TEST(BoundedView, ShowsAndAnswersAsABoxLaidOutWhole) {
                 EXPECT_EQ(clicked(rows, p), clicked(whole, p))
                     << at << " clicked at " << p.x() << "," << p.y();
         }
-        if (c.toldExactly) {
-            // A wider window: every paragraph is told again at the new width.
+        if (c.predictedExactly) {
+            // A wider window: every paragraph is predicted again at the new width.
             for (RichEdit* v : {&rows, &whole})
                 v->resize(300, 341);
             QTest::qWait(20);

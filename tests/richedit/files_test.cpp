@@ -138,13 +138,13 @@ TEST_F(Files, ALongLoadedLineComesOutWholeAndWrapsAsOneParagraphWould) {
         SCOPED_TRACE(text.substr(0, 20));
         view.loadFromFile(write(QByteArray::fromStdString(text), "in.txt"));
         EXPECT_EQ(view.text(), text);
-        EXPECT_GT(view.document()->blockCount(), 2) << "cut into paragraphs";
+        EXPECT_GT(view.document()->blockCount(), 2) << "broken into paragraphs";
         RichEdit whole;
         showAsTheView(whole);
         whole.setText(text);
         EXPECT_EQ(visualLines(view), visualLines(whole));
         EXPECT_EQ(view.lineCount(), whole.lineCount());
-        // Saved and loaded again, the cuts are no line breaks.
+        // Saved and loaded again, the break points are no line breaks.
         const QString saved = dir.filePath("saved.rtf");
         view.saveToFile(saved);
         EXPECT_EQ(QByteArray(read("saved.rtf")).count("\\par\r\n"),
@@ -154,7 +154,7 @@ TEST_F(Files, ALongLoadedLineComesOutWholeAndWrapsAsOneParagraphWould) {
         EXPECT_EQ(loaded.text(), text);
     }
 
-    // Format runs of one long paragraph wrap as they would uncut.
+    // Format runs of one long paragraph wrap as they would unbroken.
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil Sans;}}\\pard ";
     RichEdit whole;
     showAsTheView(whole);

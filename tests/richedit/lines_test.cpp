@@ -53,10 +53,10 @@ TEST_F(View, ALongRunningLineStaysOneLogicalLine) {
     }
     view.appendToLastLine("AB");
     expected += "AB";
-    EXPECT_GT(view.document()->blockCount(), 1); // cut internally
+    EXPECT_GT(view.document()->blockCount(), 1); // broken internally
     EXPECT_EQ(view.lineCount(), 1);
     EXPECT_EQ(view.text(), expected);
-    // Positions are those of the logical line, also behind the internal cuts.
+    // Positions are those of the logical line, also behind the break points.
     const int at = view.findText("AB", 0);
     EXPECT_EQ(at, 6000);
     view.setSelection(at, 2);
@@ -68,7 +68,7 @@ TEST_F(View, ALongRunningLineStaysOneLogicalLine) {
     EXPECT_EQ(view.line(1), "next");
 }
 
-TEST_F(View, KeysAndTheClipboardSeeNoInternalCut) {
+TEST_F(View, KeysAndTheClipboardSeeNoBreakPoint) {
     std::string line;
     for (int i = 0; i < 100; ++i) {
         view.appendToLastLine("7E ");
@@ -76,23 +76,23 @@ TEST_F(View, KeysAndTheClipboardSeeNoInternalCut) {
     }
     const QTextBlock first = view.document()->begin();
     ASSERT_TRUE(platform::rtf::continuesPrevious(first.next()));
-    const int cut = first.length() - 1; // logical position of the cut
+    const int breakPoint = first.length() - 1; // logical position of the break point
     const int endOfFirst = first.position() + first.length() - 1;
     const int startOfNext = first.next().position();
     struct Case {
-        int at; // document position: either side of the cut
+        int at; // document position: either side of the break point
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         int removed; // logical position of the character removed, -1 for none
         int selStart, selLength;
     };
     const Case cases[] = {
-        {endOfFirst, Qt::Key_Right, Qt::NoModifier, -1, cut + 1, 0},
-        {startOfNext, Qt::Key_Left, Qt::NoModifier, -1, cut - 1, 0},
-        {endOfFirst, Qt::Key_Right, Qt::ShiftModifier, -1, cut, 1},
-        {startOfNext, Qt::Key_Left, Qt::ShiftModifier, -1, cut - 1, 1},
-        {endOfFirst, Qt::Key_Delete, Qt::NoModifier, cut, cut, 0},
-        {startOfNext, Qt::Key_Backspace, Qt::NoModifier, cut - 1, cut - 1, 0},
+        {endOfFirst, Qt::Key_Right, Qt::NoModifier, -1, breakPoint + 1, 0},
+        {startOfNext, Qt::Key_Left, Qt::NoModifier, -1, breakPoint - 1, 0},
+        {endOfFirst, Qt::Key_Right, Qt::ShiftModifier, -1, breakPoint, 1},
+        {startOfNext, Qt::Key_Left, Qt::ShiftModifier, -1, breakPoint - 1, 1},
+        {endOfFirst, Qt::Key_Delete, Qt::NoModifier, breakPoint, breakPoint, 0},
+        {startOfNext, Qt::Key_Backspace, Qt::NoModifier, breakPoint - 1, breakPoint - 1, 0},
     };
     for (const Case& c : cases) {
         view.setText("");
@@ -110,7 +110,7 @@ TEST_F(View, KeysAndTheClipboardSeeNoInternalCut) {
         EXPECT_EQ(view.selLength(), c.selLength) << c.key;
     }
 
-    // Edits across a cut come back whole on undo; a break the user makes or
+    // Edits across a break point come back whole on undo; a break the user makes or
     // pastes is a line break.
     auto fresh = [&] {
         view.setText("");
@@ -118,22 +118,22 @@ TEST_F(View, KeysAndTheClipboardSeeNoInternalCut) {
             view.appendToLastLine("7E ");
     };
     fresh();
-    view.setSelection(cut - 4, 8);
+    view.setSelection(breakPoint - 4, 8);
     QTest::keyClick(&view, Qt::Key_Delete);
     view.undo();
     EXPECT_EQ(view.text(), line);
     EXPECT_EQ(view.lineCount(), 1);
     fresh();
-    view.setSelection(cut + 3, 0);
+    view.setSelection(breakPoint + 3, 0);
     QTest::keyClick(&view, Qt::Key_Return);
-    EXPECT_EQ(view.text(), line.substr(0, cut + 3) + "\r\n" + line.substr(cut + 3));
+    EXPECT_EQ(view.text(), line.substr(0, breakPoint + 3) + "\r\n" + line.substr(breakPoint + 3));
     view.undo();
     EXPECT_EQ(view.text(), line);
     fresh();
     QApplication::clipboard()->setText("X\nY");
-    view.setSelection(cut + 3, 0);
+    view.setSelection(breakPoint + 3, 0);
     view.paste();
-    EXPECT_EQ(view.text(), line.substr(0, cut + 3) + "X\r\nY" + line.substr(cut + 3));
+    EXPECT_EQ(view.text(), line.substr(0, breakPoint + 3) + "X\r\nY" + line.substr(breakPoint + 3));
     EXPECT_EQ(view.lineCount(), 2);
 
     fresh();
@@ -157,7 +157,7 @@ TEST_F(View, AShiftEnterBreakIsALineBreakInTextAndInTheFile) {
     EXPECT_EQ(loaded.text(), "AB\r\nCD");
 }
 
-TEST_F(View, InternalCutsFallWhereTheViewWrapsSoTheLooksDoNotChange) {
+TEST_F(View, BreakPointsFallWhereTheViewWrapsSoTheLooksDoNotChange) {
     for (int i = 0; i < 600; ++i)
         view.appendToLastLine("7E ");
     RichEdit whole;
@@ -166,7 +166,7 @@ TEST_F(View, InternalCutsFallWhereTheViewWrapsSoTheLooksDoNotChange) {
     EXPECT_EQ(visualLines(view), visualLines(whole));
 }
 
-// Appends that come in many paint slots are cut ahead of their layout where
+// Appends that come in many paint slots are broken ahead of their layout where
 // the rows will break; wherever a font's rows break, the view shows the rows
 // the whole text shows in a view of the same width.
 TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
@@ -174,7 +174,7 @@ TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
     spaced.setWordSpacing(5);
     QFont wide;
     wide.setLetterSpacing(QFont::PercentageSpacing, 130);
-    // Advances in whole pixels: its rows are told, not laid out and checked;
+    // Advances in whole pixels: its rows are predicted, not laid out and checked;
     // also where ten pairs and one more fill a row to the pixel, or miss it
     // by one.
     QFont song(QStringLiteral("AR PL UMing CN"));
@@ -220,8 +220,8 @@ TEST(ViewRows, AppendsInManyPaintSlotsBreakAsTheWholeTextDoes) {
     }
 }
 
-// Long lines of pairs, many in one paint slot as 逐行显示 adds them, are cut
-// where their rows break, told or laid out.
+// Long lines of pairs, many in one paint slot as 逐行显示 adds them, are broken
+// where their rows break, predicted or laid out.
 TEST(ViewRows, LongLinesInOnePaintSlotBreakAsTheWholeTextDoes) {
     QFont song(QStringLiteral("AR PL UMing CN"));
     song.setPixelSize(12);
@@ -249,7 +249,7 @@ TEST(ViewRows, LongLinesInOnePaintSlotBreakAsTheWholeTextDoes) {
         showAsTheView(whole);
         whole.setText(view.text());
         EXPECT_EQ(visualRows(view), visualRows(whole));
-        EXPECT_GT(view.document()->blockCount(), whole.document()->blockCount()) << "cut";
+        EXPECT_GT(view.document()->blockCount(), whole.document()->blockCount()) << "broken";
     }
 }
 
@@ -267,7 +267,7 @@ TEST_F(View, ADoubleByteCharacterSplitBetweenAppendsShowsWholeOnTheRunningLine) 
         view.appendToLastLine(kMixed.substr(at));
         ASSERT_EQ(view.logicalText(), joined) << "split at " << at;
     }
-    // Byte by byte and in random pieces, also over the internal cuts of a
+    // Byte by byte and in random pieces, also over the break points of a
     // long line.
     std::mt19937 random(7);
     for (int round = 0; round < 20; ++round) {

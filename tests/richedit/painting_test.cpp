@@ -98,7 +98,7 @@ TEST_F(ViewInAWindow, RowsOfHexadecimalTextPaintOnlyWhereTheViewShows) {
         view.addLine("01 03 04 12 34 FF FE 7E F5 A0 0B 7E 01 A5");
     QTest::qWait(3 * RichEdit::kPaintInterval);
     EXPECT_TRUE(QTest::qWaitFor(allRed, 2000)) << "at the newest text";
-    // A row cut by the top edge, repainted on its own.
+    // A row clipped by the top edge, repainted on its own.
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2 + 5);
     QTest::qWait(3 * RichEdit::kPaintInterval);
     EXPECT_TRUE(QTest::qWaitFor(allRed, 2000)) << "scrolled";

@@ -7,7 +7,7 @@ using namespace richedit_test;
 using platform::ansi;
 using platform::RichEdit;
 
-// A running line received in small events, cut into paragraphs as it comes
+// A running line received in small events, broken into paragraphs as it comes
 // in, between two short lines; and a box of the same text that holds the
 // line in one paragraph.
 struct RunningLine {
@@ -40,7 +40,7 @@ struct RunningLines : ::testing::TestWithParam<RunningLine> {
         whole.setText(line.text());
         running = line.logicalText().section(QLatin1Char('\n'), 1, 1);
         // Where the first internal paragraph ends.
-        cut = line.document()->begin().next().next().position() - 1;
+        breakPoint = line.document()->begin().next().next().position() - 1;
         QTest::qWait(20);
     }
     // Each box in turn, left as it stands without the focus (and so
@@ -60,7 +60,7 @@ struct RunningLines : ::testing::TestWithParam<RunningLine> {
     RichEdit line;
     RichEdit whole;
     QString running; // the running line
-    int cut = 0;
+    int breakPoint = 0;
 };
 
 // Keys and clicks as a user gives them: through the X server on a desktop,
@@ -86,11 +86,11 @@ void clickThreeTimes(RichEdit& v, QPoint at) {
 }
 
 // Selected all or in part, the line shows its selection as the line in one
-// paragraph does: the highlight goes on at each internal cut as at the end
+// paragraph does: the highlight goes on at each line break point as at the end
 // of any other row.
 TEST_P(RunningLines, ShowTheirSelectionAsTheLineInOneParagraph) {
     ASSERT_EQ(whole.document()->blockCount(), 3);
-    ASSERT_GT(line.document()->blockCount(), 6) << "cut";
+    ASSERT_GT(line.document()->blockCount(), 6) << "broken";
     both(pressSelectAll);
     ASSERT_EQ(line.selLength(), line.logicalText().size());
     both([](RichEdit& v) { v.verticalScrollBar()->setValue(0); });
@@ -98,10 +98,10 @@ TEST_P(RunningLines, ShowTheirSelectionAsTheLineInOneParagraph) {
     both(
         [](RichEdit& v) { v.verticalScrollBar()->setValue(v.verticalScrollBar()->maximum() / 2); });
     expectSameLook("all, in the middle");
-    // From inside one row to inside another, over cuts; to a cut, from it,
+    // From inside one row to inside another, over break points; to one, from it,
     // and over it.
-    for (const auto& [from, length] :
-         {std::pair{20, 700}, std::pair{cut - 5, 5}, std::pair{cut, 9}, std::pair{cut - 1, 2}}) {
+    for (const auto& [from, length] : {std::pair{20, 700}, std::pair{breakPoint - 5, 5},
+                                       std::pair{breakPoint, 9}, std::pair{breakPoint - 1, 2}}) {
         both([from = from, length = length](RichEdit& v) {
             v.setSelection(from, length);
             v.verticalScrollBar()->setValue(0);
@@ -114,8 +114,8 @@ TEST_P(RunningLines, ShowTheirSelectionAsTheLineInOneParagraph) {
 // paragraph: from its start to the start of the next line. Copied, it is
 // the line.
 TEST_P(RunningLines, SelectAllOfTheLineOnThreeClicks) {
-    // On the row where the first cut is, and on a row further down.
-    for (const int at : {cut - 3, cut + 200}) {
+    // On the row where the first break point is, and on a row further down.
+    for (const int at : {breakPoint - 3, breakPoint + 200}) {
         SCOPED_TRACE(at);
         both([](RichEdit& v) { v.verticalScrollBar()->setValue(0); });
         QTextCursor place(whole.document());
@@ -134,7 +134,7 @@ TEST_P(RunningLines, SelectAllOfTheLineOnThreeClicks) {
     // A drag on from the third click goes on by whole lines.
     both([](RichEdit& v) { v.verticalScrollBar()->setValue(0); });
     QTextCursor place(whole.document());
-    place.setPosition(cut + 40);
+    place.setPosition(breakPoint + 40);
     const QPoint p = whole.cursorRect(place).center();
     both([p](RichEdit& v) {
         QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, p);
