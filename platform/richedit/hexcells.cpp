@@ -1,5 +1,7 @@
 #include "richedit/hexcells.h"
 
+#include "richedit/rowbreaker.h"
+
 #include <QPaintEngine>
 #include <QTextLayout>
 
@@ -62,7 +64,7 @@ QString allPairs() {
 }
 
 std::optional<HexMetrics> measured(const QFont& font, QTextOption::Flags flags) {
-    // Rows whose breaks count blanks or the paragraph's end: not told here.
+    // Rows whose breaks count blanks or the paragraph's end: not predicted here.
     if (flags &
         (QTextOption::IncludeTrailingSpaces | QTextOption::ShowLineAndParagraphSeparators |
          QTextOption::AddSpaceForLineAndParagraphSeparators | QTextOption::ShowDocumentTerminator))
@@ -130,32 +132,9 @@ int HexMetrics::widthOf(QStringView text) const {
 }
 
 bool HexMetrics::rowStarts(QStringView text, double width, std::vector<int>& starts) const {
-    starts.assign(1, 0);
-    const qsizetype n = text.size();
-    const char16_t* c = text.utf16();
-    qsizetype rowStart = 0;
-    int x = 0; // the row so far, its trailing blanks too
-    for (qsizetype at = 0; at < n;) {
-        qsizetype end = at;
-        int word = 0;
-        while (end < n && c[end] != u' ')
-            word += advance[static_cast<std::size_t>(classOf(c[end++]))];
-        int blanks = 0;
-        while (end < n && c[end] == u' ') {
-            blanks += advance[kBlank];
-            ++end;
-        }
-        if (word > width)
-            return false;
-        if (at > rowStart && x + word > width) {
-            starts.push_back(static_cast<int>(at));
-            rowStart = at;
-            x = 0;
-        }
-        x += word + blanks;
-        at = end;
-    }
-    return true;
+    return breakRows(
+        text, width, [this](char16_t c) { return advance[static_cast<std::size_t>(classOf(c))]; },
+        starts);
 }
 
 bool HexCells::Look::operator==(const Look& o) const {
@@ -171,7 +150,7 @@ std::unique_ptr<HexCells> HexCells::make(const Look& look) {
     if (!canDrawOn(look.format) || qAlpha(look.base) != 255)
         return nullptr;
     std::unique_ptr<HexCells> cells(new HexCells(look));
-    if (!cells->cut())
+    if (!cells->slice())
         return nullptr;
     return cells;
 }
@@ -195,10 +174,10 @@ QImage HexCells::drawnByQt(const QString& text) const {
     return image;
 }
 
-// Each picture, a pair with its blank, is cut from a row of all pairs Qt
+// Each picture, a pair with its blank, is sliced from a row of all pairs Qt
 // drew. Glyphs may leave a little ink beyond their advance: in the blank it
 // is part of the picture.
-bool HexCells::cut() {
+bool HexCells::slice() {
     const std::optional<HexMetrics> metrics = HexMetrics::of(m_look.font, m_look.flags);
     if (!metrics)
         return false;

@@ -2,7 +2,7 @@
 // Rows of hexadecimal text put together from pictures of its digits. A
 // monitor that receives fast shows a new page of hexadecimal text with
 // nearly every frame; blending its glyphs one by one was most of the
-// instructions a frame took. The pictures are cut once from a row Qt drew on the view's plain
+// instructions a frame took. The pictures are sliced once from a row Qt drew on the view's plain
 // background, each pair of digits in one, and a row is then copied together
 // from them. They are made only where what they put together is what Qt
 // draws, pixel for pixel: checked once, on a row of the pairs in another
@@ -22,7 +22,7 @@
 
 namespace platform {
 
-// How Qt lays out hexadecimal text in a font, where it can be told exactly:
+// How Qt lays out hexadecimal text in a font, where it can be predicted exactly:
 // each of 0-9, A-F and the blank as wide in whole pixels wherever it stands,
 // every row as tall in whole pixels.
 struct HexMetrics {
@@ -78,7 +78,7 @@ public:
 
 private:
     explicit HexCells(const Look& look) : m_look(look) {}
-    bool cut();
+    bool slice();
     QImage emptyRow(QStringView text) const;
     QImage drawnByQt(const QString& text) const;
     QImage puttogether(QStringView text);

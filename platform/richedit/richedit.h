@@ -4,11 +4,11 @@
 //
 // Lines are logical lines. A very long line (the monitor appends every
 // received batch to one running line) is kept internally as several
-// paragraphs that join without a break, cut where the view wraps anyway, so
+// paragraphs that join without a break, broken where the view wraps anyway, so
 // that an append costs in proportion to the appended text and not to the
 // line. Text, line counts, selections, search, copying, the caret keys,
 // saving and the accessible text all see the one logical line, and a
-// selection's highlight and a triple click show none of its cuts. The cuts
+// selection's highlight and a triple click show none of its line break points. They
 // follow the wrap of the width the view has when the text arrives; keep the
 // vertical scroll bar always on so that width does not change when the text
 // grows (a later change of width only moves where a long line shows a
@@ -33,7 +33,9 @@
 // The box uses Qt's public API only. Where it leans on something Qt does
 // but does not promise, it first sees once that this Qt does it, and takes
 // Qt's plain way otherwise, or always with RICHEDIT_PLAIN_QT=1 in the
-// environment (the tests run once each way).
+// environment (the tests run once each way). Its fast paths, which show
+// what Qt's own way shows in less time, are turned off apart
+// (fastpaths.h).
 
 #include "richedit/advances.h"
 #include "text/exception.h"
@@ -155,15 +157,15 @@ public slots:
     void redo();
 
 protected:
-    // Copy, cut and drag carry the logical text: no break at an internal cut.
+    // Copy, cut and drag carry the logical text: no break at a line break point.
     QMimeData* createMimeDataFromSelection() const override;
-    // The caret steps, deletes and selects over an internal cut as over any
+    // The caret steps, deletes and selects over a line break point as over any
     // other place of the line: one key, one character.
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
     // As the text box paints, with the highlight of a selection ending at
-    // an internal cut as at the end of any other row.
+    // a line break point as at the end of any other row.
     void paintEvent(QPaintEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     // A triple click selects the logical line, all its paragraphs, and a
@@ -192,16 +194,16 @@ private:
     void applyAppends();
     // Inserts at the end; returns the position of the first block it changed.
     int insertAppend(QTextCursor& c, const Append& a);
-    void cutLongParagraphs(QTextBlock from, QTextBlock until = {});
-    // The cut of the last paragraph, made before it is laid out where the
+    void breakLongParagraphs(QTextBlock from, QTextBlock until = {});
+    // The line break point of the last paragraph, made before it is laid out where the
     // rows of hexadecimal text will break, so that it is laid out once.
-    struct CutAhead {
+    struct BreakPointAhead {
         int at = -1;             // the break's position, -1 for none
         std::vector<int> starts; // the rows before it, from the block's start
-        bool told = false;       // in whole pixels, as Qt lays them out
+        bool predicted = false;  // in whole pixels, as Qt lays them out
     };
-    CutAhead cutAhead(QTextCursor& c);
-    bool cutHolds(const CutAhead& cut) const;
+    BreakPointAhead breakPointAhead(QTextCursor& c);
+    bool breakPointHolds(const BreakPointAhead& ahead) const;
     // The newest blocks keep the glyphs their layout shaped until they are
     // out of view, so that painting them does not shape them again.
     void keepGlyphs(QTextBlock from);
@@ -213,8 +215,8 @@ private:
     void schedulePaint();
     void paintNow();
     void showNewest();
-    bool scrollToToldEnd(const RowLayout& layout);
-    void endHighlightsAtCuts(const QRegion& region);
+    bool scrollToPredictedEnd(const RowLayout& layout);
+    void endHighlightsAtContinuations(const QRegion& region);
     void selectWholeLines();
     void followContent();
     RowLayout* rows() const; // the layout of a bounded box, or null
@@ -235,7 +237,7 @@ private:
     std::uint64_t m_changes = 0;
     double m_rowWidth = -1; // the width rows had, at the text width below
     double m_rowsAtWidth = -1;
-    double m_noCutAheadAt = -1;         // the text width at which a cut ahead missed
+    double m_noBreakAheadAt = -1;       // the text width at which a break ahead missed
     std::optional<Advances> m_advances; // of the font of the last hexadecimal text
     QTimer* m_paintTimer = nullptr;
     QPointer<QObject> m_hold; // the window's paint hold this view holds

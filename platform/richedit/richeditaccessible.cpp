@@ -45,7 +45,7 @@ void makeOwnLine(const QTextBlock& block) {
 } // namespace
 
 // The logical text, positions as the box counts them (no break at an
-// internal cut), and, while the box is not read-only, edits at those
+// line break point), and, while the box is not read-only, edits at those
 // positions as one undoable step of the user's.
 class RichEditAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
@@ -136,7 +136,7 @@ private:
     }
 
     // The logical text from start to end becomes `text`. A line break in it
-    // starts a line of its own, also inside a line the box keeps cut.
+    // starts a line of its own, also inside a line the box keeps in continuations.
     void replace(int start, int end, const QString& text) {
         if (edit()->isReadOnly())
             return;
@@ -145,8 +145,8 @@ private:
         end = std::clamp(end, start, count);
         QTextDocument* doc = edit()->document();
         QTextCursor c(doc);
-        // At an internal cut, the removal starts after it and ends before
-        // it, so that it takes no cut it does not need to.
+        // At a line break point, the removal starts after it and ends before
+        // it, so that it takes no break point it does not need to.
         const int from = edit()->toDocument(start, end > start);
         c.setPosition(from);
         c.setPosition(std::max(from, edit()->toDocument(end)), QTextCursor::KeepAnchor);

@@ -1,5 +1,7 @@
 #include "richedit/rowlayout.h"
 
+#include "richedit/fastpaths.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
@@ -130,7 +132,7 @@ QRectF RowLayout::placeOf(const QTextBlock& block) const {
 void RowLayout::layOutLast(double height) {
     double shown = 0;
     for (QTextBlock b = document()->lastBlock(); b.isValid() && shown < height; b = b.previous()) {
-        if (!toldExactly(b))
+        if (!predictedExactly(b))
             layOut(b);
         shown += heightOf(b);
     }
@@ -181,7 +183,8 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
     m_drawing = true;
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
-    const std::optional<HexCells::Look> device = deviceLook(painter);
+    const std::optional<HexCells::Look> device =
+        fastPathOn(FastPath::HexPictures) ? deviceLook(painter) : std::nullopt;
     m_shown.clear();
     m_rows.clear();
     QTextBlock b = blockAt(clip.top());
@@ -194,7 +197,7 @@ void RowLayout::draw(QPainter* painter, const PaintContext& context) {
         const int end = start + b.length();
         Shown shown;
         shown.block = b;
-        // As Qt's layout hands them on, not cut at the paragraph's ends: a
+        // As Qt's layout hands them on, not clipped at the paragraph's ends: a
         // row that a selection runs through from the paragraph before is
         // highlighted as a row inside it, to its last character.
         for (const Selection& s : context.selections) {
@@ -261,7 +264,7 @@ std::optional<HexCells::Look> RowLayout::deviceLook(QPainter* painter) const {
 }
 
 // The font of a paragraph of hexadecimal text in one plain format, set
-// from the left as rows of it are told (hexRows); none for any other.
+// from the left as rows of it are predicted (hexRows); none for any other.
 // `text` is the paragraph's text. It is looked at first: most text that is
 // not hexadecimal tells so at once.
 std::optional<QFont> RowLayout::hexFont(const QTextBlock& block, QStringView text) const {
@@ -308,7 +311,7 @@ std::optional<QFont> RowLayout::hexFont(const QTextBlock& block, QStringView tex
     return m_hexFormatFont;
 }
 
-// The metrics of a paragraph of hexadecimal text whose rows can be told
+// The metrics of a paragraph of hexadecimal text whose rows can be predicted
 // from its font; none for any other. `text` is the paragraph's text.
 std::optional<HexMetrics> RowLayout::hexMetrics(const QTextBlock& block, QStringView text) const {
     const std::optional<QFont> font = hexFont(block, text);
@@ -316,19 +319,19 @@ std::optional<HexMetrics> RowLayout::hexMetrics(const QTextBlock& block, QString
 }
 
 // The rows of a paragraph of hexadecimal text (`text`), where they can be
-// told from its font without Qt laying it out, and come to the height it
-// was told.
+// predicted from its font without Qt laying it out, and come to the height
+// predicted for it.
 bool RowLayout::hexRows(const QTextBlock& block, QStringView text, const HexMetrics& metrics,
                         std::vector<int>& starts) const {
     return metrics.rowStarts(text, lineWidth(), starts) &&
            static_cast<int>(starts.size()) * metrics.rowHeight == heightOf(block);
 }
 
-bool RowLayout::tellsRows(const QTextBlock& block) const {
+bool RowLayout::predictsRows(const QTextBlock& block) const {
     return hexMetrics(block, block.text()).has_value();
 }
 
-std::optional<int> RowLayout::toldLastRow(const QTextBlock& block) const {
+std::optional<int> RowLayout::predictedLastRow(const QTextBlock& block) const {
     const QString text = block.text();
     const std::optional<HexMetrics> metrics = hexMetrics(block, text);
     if (!metrics || !metrics->rowStarts(text, lineWidth(), m_starts))
@@ -336,7 +339,7 @@ std::optional<int> RowLayout::toldLastRow(const QTextBlock& block) const {
     return m_starts.back();
 }
 
-std::optional<QRectF> RowLayout::toldLastRowRect(const QTextBlock& block) const {
+std::optional<QRectF> RowLayout::predictedLastRowRect(const QTextBlock& block) const {
     const QString text = block.text();
     const std::optional<HexMetrics> metrics = hexMetrics(block, text);
     if (!metrics || !hexRows(block, text, *metrics, m_starts))
@@ -346,7 +349,7 @@ std::optional<QRectF> RowLayout::toldLastRowRect(const QTextBlock& block) const 
                   metrics->rowHeight);
 }
 
-bool RowLayout::toldExactly(const QTextBlock& block) const {
+bool RowLayout::predictedExactly(const QTextBlock& block) const {
     if (block.userState() == m_round)
         return true;
     const QString text = block.text();
@@ -403,7 +406,7 @@ void RowLayout::fillAround(QPainter* painter, const QRect& clip, QRgb colour) co
 
 // The rows of the paragraph (its text `text`) that fall in `clip`, each to be
 // a copy of its pictures, in the document's pixels: the rows as Qt laid them
-// out, or as they are told where Qt has not. In whole pixels, as tall as the
+// out, or as they are predicted where Qt has not. In whole pixels, as tall as the
 // pictures. False, with none added, where a row cannot be put together.
 bool RowLayout::hexRowsShown(const HexCells& cells, const QTextBlock& block, QStringView text,
                              const QRectF& clip) const {
@@ -501,7 +504,7 @@ double RowLayout::advance(char16_t c) const {
 // row. A row is as tall as the face of a wide character where it holds one,
 // or digits, blanks or signs that follow one (they take its script). Laid
 // out, the paragraph takes its true height.
-int RowLayout::toldHeight(const QTextBlock& block, bool* object) const {
+int RowLayout::predictedHeight(const QTextBlock& block, bool* object) const {
     const QString text = block.text();
     // Hexadecimal text in whole pixels: its rows as they will be drawn.
     if (const std::optional<HexMetrics> metrics = hexMetrics(block, text);
@@ -578,7 +581,7 @@ void RowLayout::startOver() {
     m_wideRowHeight = rowHeight(QStringLiteral("0\u4E2D"), m_font);
     m_advances.emplace(m_font);
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        b.setLineCount(toldHeight(b));
+        b.setLineCount(predictedHeight(b));
     m_changedFrom = 0;
     announce();
 }
@@ -606,7 +609,7 @@ void RowLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     }
     for (; b.isValid(); b = b.next()) {
         b.setUserState(-1);
-        b.setLineCount(toldHeight(b, &object));
+        b.setLineCount(predictedHeight(b, &object));
         // Appended paragraphs share one format: it is looked at once.
         if (b.blockFormatIndex() != m_plainFormat) {
             if (isPlainFormat(b))

@@ -41,7 +41,7 @@ public:
     // Lays the paragraph out when it is not.
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
-    // The height a paragraph has now, laid out or told from its text.
+    // The height a paragraph has now, laid out or predicted from its text.
     static int heightOf(const QTextBlock& block) { return block.lineCount(); }
     // Where the paragraph stands now, without laying it out.
     QRectF placeOf(const QTextBlock& block) const;
@@ -62,18 +62,18 @@ public:
     // where no row of pictures covers it: for a view that leaves its
     // background to it.
     void fillNextDraw(bool fill) { m_fillNext = fill; }
-    // Whether the paragraph's rows are told from its font, and drawn where
+    // Whether the paragraph's rows are predicted from its font, and drawn where
     // the device allows, without Qt laying it out (hexadecimal text in a
     // font of whole-pixel advances).
-    bool tellsRows(const QTextBlock& block) const;
+    bool predictsRows(const QTextBlock& block) const;
     // Lets go of the glyphs the paragraph's layout keeps (setCacheEnabled):
     // laid out again, it frees them at the end of that layout.
     void letGo(const QTextBlock& block);
-    // Where the last row of such a paragraph starts, told; none for others.
-    std::optional<int> toldLastRow(const QTextBlock& block) const;
-    // Where the last row of a paragraph whose rows are told to the pixel
+    // Where the last row of such a paragraph starts, predicted; none for others.
+    std::optional<int> predictedLastRow(const QTextBlock& block) const;
+    // Where the last row of a paragraph whose rows are predicted to the pixel
     // stands in the document, as Qt would lay it out; none for others.
-    std::optional<QRectF> toldLastRowRect(const QTextBlock& block) const;
+    std::optional<QRectF> predictedLastRowRect(const QTextBlock& block) const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -84,7 +84,7 @@ private:
     QTextLayout* placed(const QTextBlock& block) const;
     // The block that holds the pixel row at y, clamped to the document.
     QTextBlock blockAt(double y) const;
-    int toldHeight(const QTextBlock& block, bool* object = nullptr) const;
+    int predictedHeight(const QTextBlock& block, bool* object = nullptr) const;
     double advance(char16_t c) const;
     double lineWidth() const;
     double margin() const;
@@ -101,7 +101,7 @@ private:
     bool hexRows(const QTextBlock& block, QStringView text, const HexMetrics& metrics,
                  std::vector<int>& starts) const;
     // Its height is what Qt's layout gives it, laid out or not.
-    bool toldExactly(const QTextBlock& block) const;
+    bool predictedExactly(const QTextBlock& block) const;
     HexCells* cellsFor(const HexCells::Look& device, const QTextBlock& block, QStringView text);
     void fillAround(QPainter* painter, const QRect& clip, QRgb colour) const;
     bool hexRowsShown(const HexCells& cells, const QTextBlock& block, QStringView text,

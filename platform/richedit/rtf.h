@@ -23,7 +23,7 @@ bool continuesPrevious(const QTextBlock& block);
 bool isRtf(const QByteArray& data);
 QByteArray write(const QTextDocument& doc);
 // Replaces the document's content. Never fails on malformed input: what
-// cannot be read is skipped. A long paragraph comes in as continuations cut
+// cannot be read is skipped. A long paragraph comes in as continuations broken
 // where the document's width wraps it.
 void read(const QByteArray& data, QTextDocument& doc);
 

@@ -31,17 +31,17 @@ TextBuilder::~TextBuilder() {
 }
 
 void TextBuilder::text(const QString& text, const QTextCharFormat& format) {
-    // Taken in slices, so a cut never lays out more than about two slices.
+    // Taken in slices, so a break never lays out more than about two slices.
     for (qsizetype at = 0; at < text.size();) {
-        const qsizetype n = std::min<qsizetype>(text.size() - at, kCutAt);
+        const qsizetype n = std::min<qsizetype>(text.size() - at, kBreakAt);
         m_pending += QStringView(text).mid(at, n);
         if (!m_runs.empty() && m_runs.back().format == format)
             m_runs.back().length += static_cast<int>(n);
         else
             m_runs.push_back({static_cast<int>(n), format});
         at += n;
-        if (m_pending.size() > kCutAt)
-            cut();
+        if (m_pending.size() > kBreakAt)
+            breakParagraph();
     }
 }
 
@@ -78,7 +78,7 @@ void TextBuilder::finish() {
 // wrap it into; that last line may still grow, so it stays pending. Wrapping
 // goes from the start of a paragraph, so the paragraph that continues wraps
 // as the rest of the whole line would.
-void TextBuilder::cut() {
+void TextBuilder::breakParagraph() {
     int at = 0;
     if (m_wrap) {
         QTextCursor c(m_wrap.get());
@@ -98,11 +98,11 @@ void TextBuilder::cut() {
     }
     // A view so wide that the line has not wrapped yet: wait for more, but
     // not for ever.
-    if (at <= 0 && m_wrap && m_pending.size() < 8 * kCutAt)
+    if (at <= 0 && m_wrap && m_pending.size() < 8 * kBreakAt)
         return;
     if (at <= 0) {
-        // Not wrapped: cut anywhere but inside a character.
-        at = kCutAt;
+        // Not wrapped: break anywhere but inside a character.
+        at = kBreakAt;
         if (m_pending.at(at).isLowSurrogate())
             --at;
     }

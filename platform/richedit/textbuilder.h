@@ -2,7 +2,7 @@
 // Fills a document with lines of formatted text in time that grows with the
 // text alone. The whole fill is one edit, so the view lays the text out once
 // when it ends and not after every piece; a long line is kept as several
-// paragraphs joined without a break (see RichEdit), cut where the view wraps
+// paragraphs joined without a break (see RichEdit), broken where the view wraps
 // it anyway, so that no paragraph the view lays out is long.
 
 #include <QString>
@@ -34,8 +34,8 @@ public:
     // Writes the last line and ends the edit.
     void finish();
 
-    // Line length beyond which a line is cut into another paragraph.
-    static constexpr int kCutAt = 512;
+    // Line length beyond which a line is broken into a continuation.
+    static constexpr int kBreakAt = 512;
 
 private:
     struct Run {
@@ -43,7 +43,7 @@ private:
         QTextCharFormat format;
     };
 
-    void cut();
+    void breakParagraph();
     void write(int length);
     void writeLines();
     void startParagraph(bool continuation, const QTextCharFormat& format);
@@ -52,11 +52,11 @@ private:
     QTextCharFormat m_defaultFormat;
     // Lays out the pending line as the view would, to find where it wraps;
     // none when the view does not wrap. A document of its own keeps the
-    // fonts of its formats resolved from one cut to the next.
+    // fonts of its formats resolved from one break point to the next.
     std::unique_ptr<QTextDocument> m_wrap;
     QString m_pending; // text of the current line not yet written
     std::vector<Run> m_runs;
-    // Whole lines of one format and never cut, joined by "\n" and not yet
+    // Whole lines of one format and never broken, joined by "\n" and not yet
     // written: one insert writes them all, much faster than one per line.
     QString m_lines;
     QTextCharFormat m_linesFormat;
