@@ -3,6 +3,7 @@
 // file. A file that is not RTF loads as plain code-page text, each line end
 // one break.
 
+#include "sendarea.h"
 #include "support.h"
 
 #include "richedit/richedit.h"
@@ -15,19 +16,6 @@
 
 namespace {
 
-platform::RichEdit& sendArea() {
-    static platform::RichEdit* edit = [] {
-        fuzz::ensureApplication();
-        auto* e = new platform::RichEdit;
-        e->setFont(platform::ui::framesFont(platform::ansi("宋体"), 12));
-        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        e->resize(421, 86);
-        e->show();
-        return e;
-    }();
-    return *edit;
-}
-
 // CR LF and a lone CR are one break each, as a lone LF is.
 QString withLineFeeds(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -38,7 +26,7 @@ QString withLineFeeds(QString text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    platform::RichEdit& edit = sendArea();
+    platform::RichEdit& edit = fuzz::sendArea();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     platform::rtf::read(bytes, *edit.document());

@@ -2,6 +2,7 @@
 // back, is the same text in the same looks, and writing it again gives the
 // same bytes.
 
+#include "sendarea.h"
 #include "support.h"
 
 #include "richedit/richedit.h"
@@ -11,25 +12,8 @@
 
 #include <QTextDocument>
 
-namespace {
-
-platform::RichEdit& sendArea() {
-    static platform::RichEdit* edit = [] {
-        fuzz::ensureApplication();
-        auto* e = new platform::RichEdit;
-        e->setFont(platform::ui::framesFont(platform::ansi("宋体"), 12));
-        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        e->resize(421, 86);
-        e->show();
-        return e;
-    }();
-    return *edit;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    platform::RichEdit& edit = sendArea();
+    platform::RichEdit& edit = fuzz::sendArea();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     platform::rtf::read(bytes, *edit.document());

@@ -3,6 +3,7 @@
 // own with and without a window manager, closed the way a user closes them.
 // Their window rectangle and state must come back exactly, run after run,
 // and each copy must keep its settings where it can write them.
+#include "desktop/eventually.h"
 #include "desktop/xserver.h"
 #include "profile/inifile.h"
 #include "pty/ptypair.h"
@@ -56,15 +57,7 @@ const Program kPrograms[] = {
     {"chanpatrol", CHANPATROL_PROGRAM, {685, 562}},
 };
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
+using testdesktop::eventually;
 
 // Client messages as a window manager or a pager sends them.
 class XClient {

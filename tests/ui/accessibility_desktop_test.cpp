@@ -3,6 +3,7 @@
 // openbox, read and driven through the accessibility bus (AT-SPI), call by
 // call, as such a tool does.
 #include "desktop/accessibilitybus.h"
+#include "desktop/eventually.h"
 #include "desktop/xserver.h"
 #include "pty/ptypair.h"
 
@@ -29,15 +30,7 @@ using namespace std::chrono_literals;
 using testdesktop::Accessible;
 using State = testdesktop::Accessible::State;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using testdesktop::eventually;
 
 // A copy of a program in a folder of its own (its settings go there), run
 // on the test's desktop with COM1 on a pseudo-terminal and the test's
