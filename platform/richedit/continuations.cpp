@@ -1,13 +1,12 @@
 // Continuations: a long line is kept as a first paragraph and its
-// continuations, which join it without a break. Here the paragraphs are broken,
-// and logical positions (a line break counts one, a continuation none) are
-// mapped to the document's for the keys, selection, clipboard, search, save
-// and the accessible text.
+// continuations, which join it without a break. Here the paragraphs are
+// broken, and logical positions (a line break counts one, a continuation
+// none) are mapped to the document's for the keys, selection, clipboard,
+// search, save and the accessible text.
 //
 // Invariants:
 // - A line break point falls at the start of a row of the paragraph it
-//   breaks, or at its
-//   end: the view shows the same rows either way.
+//   breaks, or at its end: the view shows the same rows either way.
 // - A break point made ahead holds only where Qt's rows came as predicted;
 //   otherwise it is taken back in the same append.
 // - A break point falls past its paragraph's start, so the first paragraph is
