@@ -81,8 +81,16 @@ void numbers(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (char c : text)
-        FUZZ_CHECK(platform::hexDigitValue(c) >= -1 && platform::hexDigitValue(c) < 16);
+    // Each digit's value is its place among the digits of either case.
+    constexpr std::string_view lower = "0123456789abcdef";
+    constexpr std::string_view upper = "0123456789ABCDEF";
+    for (char c : text) {
+        std::size_t at = lower.find(c);
+        if (at == std::string_view::npos)
+            at = upper.find(c);
+        FUZZ_CHECK(platform::hexDigitValue(c) ==
+                   (at == std::string_view::npos ? -1 : static_cast<int>(at)));
+    }
     pairs(text);
     plan(text);
     numbers(text);
