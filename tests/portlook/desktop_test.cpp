@@ -104,39 +104,26 @@ public:
         // show, and a box there would stop the run.
         if (::chmod(m_pty.slavePath().c_str(), 0666) != 0)
             throw std::runtime_error("chmod " + m_pty.slavePath());
-        const std::string com1 = m_pty.slavePath();
-        m_pid = fork();
-        if (m_pid == 0) {
-            setenv("DISPLAY", m_display.c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            setenv("COM1_DEVICE", com1.c_str(), 1);
-            setenv("HOME", home.toLocal8Bit().constData(), 1);
-            unsetenv("XDG_CONFIG_HOME");
-            const std::string path = program.toStdString();
-            // A program whose user was changed cannot be traced by the leak
-            // checker's stop-the-world at exit, which then fails now and
-            // again; leaks are checked in the runs as the test's own user.
-            if (const char* options = std::getenv("ASAN_OPTIONS"); options && asNobody)
-                setenv("ASAN_OPTIONS", (std::string(options) + ":detect_leaks=0").c_str(), 1);
-            if (asNobody && ::geteuid() == 0)
-                execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                       path.c_str(), nullptr);
-            else
-                execl(path.c_str(), path.c_str(), nullptr);
-            _exit(127);
-        }
-    }
-    ~ProgramRun() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        std::vector<std::string> env{"COM1_DEVICE=" + m_pty.slavePath(),
+                                     "HOME=" + std::string(home.toLocal8Bit().constData()),
+                                     "XDG_CONFIG_HOME"};
+        // A program whose user was changed cannot be traced by the leak
+        // checker's stop-the-world at exit, which then fails now and again;
+        // leaks are checked in the runs as the test's own user.
+        if (const char* options = std::getenv("ASAN_OPTIONS"); options && asNobody)
+            env.push_back("ASAN_OPTIONS=" + std::string(options) + ":detect_leaks=0");
+        std::vector<std::string> argv{program.toStdString()};
+        if (asNobody && ::geteuid() == 0)
+            argv.insert(argv.begin(),
+                        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        m_program.emplace(x, argv, env);
     }
 
     // The program's visible windows, its main window first.
     std::vector<std::string> windows() const {
-        std::istringstream out(runTool(m_display, {"xdotool", "search", "--onlyvisible", "--pid",
-                                                   std::to_string(m_pid), "--name", "."}));
+        std::istringstream out(
+            runTool(m_display, {"xdotool", "search", "--onlyvisible", "--pid",
+                                std::to_string(m_program->pid()), "--name", "."}));
         std::vector<std::string> ids;
         for (std::string id; std::getline(out, id);)
             if (!id.empty())
@@ -233,26 +220,15 @@ public:
 
     // True when the program ended by itself within the limit.
     bool ended(std::chrono::milliseconds limit = 10s) {
-        const bool done = eventually(
-            [&] {
-                int status = 0;
-                if (waitpid(m_pid, &status, WNOHANG) != m_pid)
-                    return false;
-                m_status = status;
-                m_pid = -1;
-                return true;
-            },
-            limit);
-        return done;
+        return eventually([&] { return m_program->hasEnded(); }, limit);
     }
-    int status() const { return m_status; }
+    int status() const { return m_program->status(); }
 
 private:
     serialtest::PtyPair m_pty;
     std::string m_display;
     bool m_hasWm;
-    pid_t m_pid = -1;
-    int m_status = -1;
+    std::optional<testdesktop::DesktopProgram> m_program;
     std::string m_window;
 };
 

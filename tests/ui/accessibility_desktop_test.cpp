@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -42,29 +43,15 @@ public:
         const QString copy = QDir(folder).filePath(QFileInfo(built).fileName());
         if (!QFile::exists(copy) && !QFile::copy(built, copy))
             throw std::runtime_error("cannot copy " + built.toStdString());
-        const std::string path = copy.toStdString();
         const std::string home = QDir(folder).filePath("home").toStdString();
-        m_pid = fork();
-        if (m_pid == 0) {
-            setenv("DISPLAY", x.display().c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            setenv("DBUS_SESSION_BUS_ADDRESS", bus.sessionAddress().c_str(), 1);
-            setenv("COM1_DEVICE", com1.c_str(), 1);
-            setenv("HOME", home.c_str(), 1);
-            unsetenv("XDG_CONFIG_HOME");
-            execl(path.c_str(), path.c_str(), nullptr);
-            _exit(127);
-        }
-    }
-    ~ProgramRun() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        m_program.emplace(
+            x, std::vector<std::string>{copy.toStdString()},
+            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus.sessionAddress(),
+                                     "COM1_DEVICE=" + com1, "HOME=" + home, "XDG_CONFIG_HOME"});
     }
 
 private:
-    pid_t m_pid = -1;
+    std::optional<testdesktop::DesktopProgram> m_program;
 };
 
 class OnTheBus : public ::testing::Test {

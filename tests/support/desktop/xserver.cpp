@@ -173,4 +173,46 @@ std::string runTool(const std::string& display, const std::vector<std::string>& 
     return out;
 }
 
+DesktopProgram::DesktopProgram(const XServer& x, const std::vector<std::string>& argv,
+                               const std::vector<std::string>& env) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork for " + argv.at(0));
+    if (m_pid == 0) {
+        setenv("DISPLAY", x.display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        for (const std::string& e : env) {
+            const std::size_t eq = e.find('=');
+            if (eq == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+        }
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+}
+
+DesktopProgram::~DesktopProgram() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+bool DesktopProgram::hasEnded() {
+    if (m_pid <= 0)
+        return true;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+        return false;
+    m_status = status;
+    m_pid = -1;
+    return true;
+}
+
 } // namespace testdesktop

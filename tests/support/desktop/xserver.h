@@ -36,6 +36,28 @@ private:
     pid_t m_wm = -1;
 };
 
+// A program started on a test's desktop: DISPLAY and QT_QPA_PLATFORM=xcb
+// set, then `env` over the test's own environment ("NAME=value" sets NAME,
+// a bare "NAME" unsets it); argv[0] is looked up on PATH. Killed when this
+// goes, unless it ended before.
+class DesktopProgram {
+public:
+    DesktopProgram(const XServer& x, const std::vector<std::string>& argv,
+                   const std::vector<std::string>& env);
+    ~DesktopProgram();
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // True once the program has ended; its wait status then in status().
+    bool hasEnded();
+    int status() const { return m_status; }
+
+private:
+    pid_t m_pid = -1;
+    int m_status = -1;
+};
+
 // Runs a program with DISPLAY set to `display` and returns what it printed
 // on stdout; `status` receives its exit status. For the X tools (xdotool,
 // xprop, xwininfo) the tests read the desktop with.
